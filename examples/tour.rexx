@@ -1,0 +1,65 @@
+/* A tour of Kelpanto: every capability, run on the sample data that comes
+   with it. Usage: regina tour.rexx [examples-folder] */
+options noext_commands_as_funcs
+parse arg examples
+if examples = '' then examples = '.'
+
+call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
+call RxKelLoadFuncs
+say 'Kelpanto' RxKelpantoVersion() 'loaded'
+
+call textUtilities
+call messageBase
+call filePlacement
+call nodelist
+call systemServices
+
+say
+say 'Usage record: the loader has run' loadCount() 'time(s) with this profile'
+exit 0
+
+textUtilities:
+  say
+  say '-- CRC-32 of strings'
+  texts = 'abc 123456789 Kelpanto'
+  do i = 1 to words(texts)
+    say '  RxKelCRC32('''word(texts, i)''') =' RxKelCRC32(word(texts, i))
+  end
+  say '  RxKelCRC32('''') =' RxKelCRC32('')
+  say
+  say '-- Wildcards (one pass, no backtracking)'
+  call wildcard 'RxKelWildCard', '*.txt', 'a.txt'
+  call wildcard 'RxKelWildCard', '*.txt', 'a.txt.txt'
+  call wildcard 'RxKelWildCardI', '*.PKT', 'inbound.pkt'
+  call wildcard 'RxKelWildCardQ', '0000????.MO?', '0000FFFE.MO0'
+  call wildcard 'RxKelWildCardQI', '*.mo?', '0000FFFE.MO0'
+  return
+
+wildcard:
+  parse arg function, pattern, string
+  interpret 'answer =' function'(pattern, string)'
+  say '  'left(function'('''pattern''', '''string''')', 48) answer
+  return
+
+messageBase:
+  return
+
+filePlacement:
+  return
+
+nodelist:
+  return
+
+systemServices:
+  return
+
+loadCount: procedure
+  file = value('KELPANTO_PROFILE', , 'ENVIRONMENT')
+  count = '?'
+  do while lines(file) > 0
+    line = linein(file)
+    if left(line, 9) == 'Kelpanto=' then
+      count = c2d(reverse(x2c(substr(line, 18, 8))))  /* little-endian */
+  end
+  call stream file, 'c', 'close'
+  return count

@@ -1,0 +1,14 @@
+#!/bin/sh
+# Configures and builds one flavour into build/ (or build-sanitize/ with
+# "sanitize"): the library, the tools, the tests and the benchmarks.
+set -eu
+root=$(cd "$(dirname "$0")/.." && pwd)
+flavour=${1:-plain}
+case "$flavour" in
+  plain) dir="$root/build"; extra="" ;;
+  sanitize) dir="$root/build-sanitize"; extra="-DKELPANTO_SANITIZE=ON -DKELPANTO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" ;;
+  clang) dir="$root/build-clang"; extra="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKELPANTO_BENCH=OFF" ;;
+  *) echo "unknown flavour $flavour" >&2; exit 2 ;;
+esac
+cmake -S "$root" -B "$dir" -G Ninja $extra >/dev/null
+cmake --build "$dir"

@@ -1,0 +1,164 @@
+// The one door to the operating system. Every system call the library makes
+// goes through the table of operations below, so that a test can replace a
+// single entry (a write that stops halfway, a rename that crosses file
+// systems, a full disk) for the length of one test and put it back after.
+//
+// Conventions: operations that can fail return a value >= 0 on success and
+// minus an errno value (<cerrno>) on failure. Paths are NUL-terminated, with
+// "/" as the separator.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/rexx_saa.h"
+
+namespace kelpanto::platform {
+
+enum class OpenMode {
+  read,              // existing file, reading only
+  readWrite,         // existing file, reading and updating
+  createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
+  createOrTruncate,  // file for writing, emptied if it exists
+};
+
+struct FileStatus {
+  bool isDirectory = false;
+  bool isRegular = false;
+  std::uint64_t size = 0;
+  unsigned permissions = 0;  // the nine rwx bits and the three special ones
+  std::uint64_t device = 0;
+};
+
+// Called once per directory entry ("." and ".." excluded); returning false
+// ends the listing early.
+using DirectoryVisitor = bool (*)(void* context, const char* name, bool isDirectory);
+
+struct LocalTime {
+  int year = 0;  // full year, 2026
+  int month = 0; // 1 to 12
+  int day = 0;   // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+};
+
+// The machine values the system report prints. Each holds the nearest value
+// the host has; a value without one is 0.
+struct SystemValues {
+  std::uint32_t maxPathLength = 0;
+  std::uint32_t maxTextSessions = 0;
+  std::uint32_t maxPmSessions = 0;
+  std::uint32_t maxVdmSessions = 0;
+  std::uint32_t bootDrive = 0;  // 1 is A; 0 when the host has no drive letters
+  std::uint32_t dynamicPriority = 0;
+  std::uint32_t maxWait = 0;
+  std::uint32_t minSlice = 0;
+  std::uint32_t maxSlice = 0;
+  std::uint32_t pageSize = 0;
+  std::uint32_t versionMajor = 0;
+  std::uint32_t versionMinor = 0;
+  std::uint32_t versionRevision = 0;
+  std::uint64_t upTimeMs = 0;
+  std::uint32_t timerIntervalTenthsMs = 0;
+};
+
+struct MountedFileSystem {
+  std::string mountPoint;
+  std::string type;
+};
+
+struct FileSystemSpace {
+  std::uint64_t clusterSize = 0;
+  std::uint64_t totalBytes = 0;
+  std::uint64_t freeBytes = 0;
+};
+
+struct ProcessInfo {
+  std::uint32_t pid = 0;
+  std::uint32_t parentPid = 0;
+  std::uint32_t session = 0;
+  std::uint32_t threads = 0;
+  std::uint16_t priority = 0;  // class in the high byte, level in the low byte
+  std::uint32_t cpuTicks = 0;  // user plus system time in 1/32 s
+  std::string program;         // full path of the executable
+};
+
+struct Operations {
+  // Files and directories.
+  int (*openFile)(const char* path, OpenMode mode, unsigned permissions);
+  int (*closeFile)(int fd);
+  long (*readFile)(int fd, void* buffer, std::size_t size);
+  long (*readAt)(int fd, void* buffer, std::size_t size, std::uint64_t offset);
+  long (*writeFile)(int fd, const void* buffer, std::size_t size);
+  long (*seekFile)(int fd, std::uint64_t offset);  // from the start of the file
+  int (*statFile)(int fd, FileStatus* status);
+  // Status of the entry itself (a link is not followed): -ENOENT when no
+  // entry of that name exists.
+  int (*statPath)(const char* path, FileStatus* status);
+  int (*setPermissions)(int fd, unsigned permissions);
+  int (*removeFile)(const char* path);
+  // Rename that never replaces: -EEXIST when the target name is taken,
+  // -EXDEV when source and target lie on different file systems.
+  int (*renameNoReplace)(const char* from, const char* to);
+  // Rename that atomically replaces the target.
+  int (*renameReplace)(const char* from, const char* to);
+  // Kernel copies between two open files at their current positions; they
+  // return the bytes copied (0 at the end of the input) or -errno, where
+  // -EXDEV, -ENOSYS, -EINVAL and -EOPNOTSUPP mean "use another way".
+  long (*copyFileRange)(int in, int out, std::size_t size);
+  long (*sendFile)(int out, int in, std::size_t size);
+  int (*makeDirectory)(const char* path, unsigned permissions);
+  int (*listDirectory)(const char* path, DirectoryVisitor visit, void* context);
+  int (*lockFile)(int fd);  // exclusive, waits; released by closeFile
+
+  // Clock and environment.
+  std::int64_t (*currentTime)();  // seconds since 1970-01-01 00:00:00 UTC
+  bool (*localTime)(std::int64_t seconds, LocalTime* out);
+  const char* (*environment)(const char* name);
+  int (*processId)();
+
+  // The hosting REXX interpreter's functions, null where the process has no
+  // interpreter (a C program using the plain exports).
+  unsigned long (*rexxRegisterFunctionDll)(const char* name, const char* module, const char* entry);
+  unsigned long (*rexxVariablePool)(SHVBLOCK* request);
+  void* (*rexxAllocateMemory)(unsigned long size);
+
+  // System information for the report.
+  int (*querySystemValues)(SystemValues* values);
+  int (*listMounts)(std::vector<MountedFileSystem>* mounts);
+  int (*queryFileSystemSpace)(const char* mountPoint, FileSystemSpace* space);
+  int (*listProcesses)(std::vector<ProcessInfo>* processes);
+
+  // Orderly shutdown and restart, with OS/2 return codes (0 is success).
+  unsigned (*openShutdownDevice)(long* handle);
+  unsigned (*shutdownFileSystems)();
+  unsigned (*requestRestart)(long handle);
+  unsigned (*closeShutdownDevice)(long handle);
+};
+
+// The table in force; the POSIX one unless a test replaced entries.
+Operations& operations();
+const Operations& posixOperations();
+
+// Replaces one operation for the lifetime of the object:
+//   ScopedOperation guard(&Operations::writeFile, shortWrite);
+template <typename Function>
+class ScopedOperation {
+ public:
+  ScopedOperation(Function Operations::*member, Function replacement)
+      : member_(member), saved_(operations().*member) {
+    operations().*member_ = replacement;
+  }
+  ~ScopedOperation() { operations().*member_ = saved_; }
+  ScopedOperation(const ScopedOperation&) = delete;
+  ScopedOperation& operator=(const ScopedOperation&) = delete;
+
+ private:
+  Function Operations::*member_;
+  Function saved_;
+};
+
+}  // namespace kelpanto::platform

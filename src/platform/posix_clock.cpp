@@ -1,0 +1,29 @@
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+
+#include "platform/posix.h"
+
+namespace kelpanto::platform::posix {
+
+std::int64_t currentTime() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+bool localTime(std::int64_t seconds, LocalTime* out) {
+  std::time_t t = static_cast<std::time_t>(seconds);
+  struct tm parts;
+  if (::localtime_r(&t, &parts) == nullptr) return false;
+  out->year = parts.tm_year + 1900;
+  out->month = parts.tm_mon + 1;
+  out->day = parts.tm_mday;
+  out->hour = parts.tm_hour;
+  out->minute = parts.tm_min;
+  out->second = parts.tm_sec;
+  return true;
+}
+
+const char* environment(const char* name) { return std::getenv(name); }
+
+int processId() { return static_cast<int>(::getpid()); }
+
+}  // namespace kelpanto::platform::posix

@@ -1,0 +1,30 @@
+// The loader: registers the library's REXX functions and counts the load in
+// the usage record.
+#include "platform/platform.h"
+#include "rexx/export_table.h"
+#include "rexx/frame.h"
+#include "rexx/handlers.h"
+#include "rexx/loader.h"
+#include "rexx/usage_record.h"
+
+namespace kelpanto::rexx {
+
+namespace {
+constexpr const char kModuleName[] = "KELPANTO";
+}
+
+void registerFunctions() {
+  for (const ExportEntry* entry : loaderList())
+    platform::operations().rexxRegisterFunctionDll(entry->rexxName, kModuleName,
+                                                   entry->rexxName);
+}
+
+}  // namespace kelpanto::rexx
+
+extern "C" unsigned long RXKELLOADFUNCS(const char*, unsigned long, RXSTRING*, const char*,
+                                        RXSTRING* result) {
+  kelpanto::rexx::registerFunctions();
+  kelpanto::rexx::setNullResult(result);
+  kelpanto::rexx::countLoad();
+  return 0;
+}

@@ -1,0 +1,17 @@
+// Wildcard matching in a single forward pass: the text after a star is taken
+// at its first occurrence in the rest of the string and never reconsidered,
+// so "*.txt" does not match "a.txt.txt". Scripts rely on these answers.
+#pragma once
+
+namespace kelpanto::text {
+
+enum class WildcardResult { noMatch = 0, match = 1, noMemory = 2 };
+
+struct WildcardRules {
+  bool questionMark;  // "?" stands for exactly one character
+  bool ignoreCase;    // a to z compare equal to A to Z
+};
+
+WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRules rules);
+
+}  // namespace kelpanto::text

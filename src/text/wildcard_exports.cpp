@@ -1,0 +1,54 @@
+#include "kelpanto.h"
+#include "rexx/frame.h"
+#include "rexx/handlers.h"
+#include "text/wildcard.h"
+
+namespace {
+
+using kelpanto::text::WildcardResult;
+using kelpanto::text::WildcardRules;
+
+int32_t match(const char* pattern, const char* string, WildcardRules rules) {
+  return static_cast<int32_t>(kelpanto::text::wildcardMatch(pattern, string, rules));
+}
+
+// Any answer but "no match" reads YES, as scripts have always seen it; the
+// out-of-memory answer cannot arise for patterns a script can pass.
+unsigned long answer(unsigned long argc, RXSTRING* argv, RXSTRING* result,
+                     int32_t (*matcher)(const char*, const char*)) {
+  if (argc != 2) return kelpanto::rexx::kIncorrectCall;
+  int32_t rc = matcher(kelpanto::rexx::argumentText(argv, 0), kelpanto::rexx::argumentText(argv, 1));
+  return kelpanto::rexx::setResult(result, rc != 0 ? "YES" : "NO");
+}
+
+}  // namespace
+
+extern "C" int32_t KELWILDCARD(const char* pattern, const char* string) {
+  return match(pattern, string, {false, false});
+}
+extern "C" int32_t KELWILDCARDI(const char* pattern, const char* string) {
+  return match(pattern, string, {false, true});
+}
+extern "C" int32_t KELWILDCARDQ(const char* pattern, const char* string) {
+  return match(pattern, string, {true, false});
+}
+extern "C" int32_t KELWILDCARDQI(const char* pattern, const char* string) {
+  return match(pattern, string, {true, true});
+}
+
+extern "C" unsigned long RXKELWILDCARD(const char*, unsigned long argc, RXSTRING* argv,
+                                       const char*, RXSTRING* result) {
+  return answer(argc, argv, result, KELWILDCARD);
+}
+extern "C" unsigned long RXKELWILDCARDI(const char*, unsigned long argc, RXSTRING* argv,
+                                        const char*, RXSTRING* result) {
+  return answer(argc, argv, result, KELWILDCARDI);
+}
+extern "C" unsigned long RXKELWILDCARDQ(const char*, unsigned long argc, RXSTRING* argv,
+                                        const char*, RXSTRING* result) {
+  return answer(argc, argv, result, KELWILDCARDQ);
+}
+extern "C" unsigned long RXKELWILDCARDQI(const char*, unsigned long argc, RXSTRING* argv,
+                                         const char*, RXSTRING* result) {
+  return answer(argc, argv, result, KELWILDCARDQI);
+}

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Runs one REXX test script in an empty folder with a profile of its own.
+# Usage: run_rexx_test.sh REGINA SCRIPT WORKDIR
+set -u
+regina=$1
+script=$2
+work=$3
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work" || exit 1
+export KELPANTO_PROFILE="$work/profile.ini"
+export LD_LIBRARY_PATH="${KELPANTO_LIBRARY_DIR}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+if [ -n "${KELPANTO_PRELOAD:-}" ]; then
+  export LD_PRELOAD="$KELPANTO_PRELOAD"
+  export ASAN_OPTIONS=detect_leaks=0
+fi
+exec "$regina" "$script"

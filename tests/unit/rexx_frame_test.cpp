@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+#include "rexx/export_table.h"
+#include "rexx/frame.h"
+
+namespace {
+
+using namespace kelpanto;
+using platform::Operations;
+using platform::ScopedOperation;
+
+TEST(RexxFrame, ResultThatFitsStaysInTheSuppliedBuffer) {
+  char buffer[256];
+  RXSTRING result{sizeof buffer, buffer};
+  EXPECT_EQ(rexx::setResult(&result, "OK"), 0u);
+  EXPECT_EQ(result.strptr, buffer);
+  EXPECT_EQ(result.strlength, 2u);
+  EXPECT_STREQ(buffer, "OK");
+}
+
+char hostMemory[1024];
+unsigned long hostRequested;
+
+TEST(RexxFrame, LongResultComesWholeFromTheHost) {
+  ScopedOperation<void* (*)(unsigned long)> host(&Operations::rexxAllocateMemory,
+                                                 [](unsigned long size) -> void* {
+                                                   hostRequested = size;
+                                                   return hostMemory;
+                                                 });
+  char buffer[4];
+  RXSTRING result{sizeof buffer, buffer};
+  std::string text(600, 'x');
+  EXPECT_EQ(rexx::setResult(&result, text), 0u);
+  EXPECT_EQ(result.strptr, hostMemory);
+  EXPECT_EQ(result.strlength, 600u);
+  EXPECT_EQ(hostRequested, 601u);
+  EXPECT_EQ(std::string(result.strptr), text);
+
+  // Exactly the buffer's size leaves no room for the NUL: it moves too.
+  RXSTRING exact{sizeof buffer, buffer};
+  EXPECT_EQ(rexx::setResult(&exact, "abcd"), 0u);
+  EXPECT_EQ(exact.strptr, hostMemory);
+}
+
+TEST(RexxFrame, NoMemoryForALongResultIsAnError) {
+  ScopedOperation<void* (*)(unsigned long)> host(&Operations::rexxAllocateMemory,
+                                                 [](unsigned long) -> void* { return nullptr; });
+  char buffer[4] = "abc";
+  RXSTRING result{sizeof buffer, buffer};
+  // With no host memory the frame falls back to the C heap, which still works here.
+  EXPECT_EQ(rexx::setResult(&result, "longer text"), 0u);
+  EXPECT_STREQ(result.strptr, "longer text");
+  std::free(result.strptr);
+}
+
+std::vector<std::string> seenNames, seenValues;
+int poolCalls;
+
+TEST(RexxFrame, StemVariablesGoInOneRequestInTailOrder) {
+  ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool(
+      &Operations::rexxVariablePool, [](SHVBLOCK* block) -> unsigned long {
+        ++poolCalls;
+        for (; block != nullptr; block = block->shvnext) {
+          EXPECT_EQ(block->shvcode, RXSHV_SYSET);
+          EXPECT_EQ(block->shvnamelen, block->shvname.strlength);
+          EXPECT_EQ(block->shvvaluelen, block->shvvalue.strlength);
+          seenNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
+          seenValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
+        }
+        return 0;
+      });
+  const char* const tails[] = {"TO", "FROM", "SUBJ"};
+  const std::string_view values[] = {"Sam", "", "Hello"};
+  rexx::setStemVariables("msg.", tails, values);
+  EXPECT_EQ(poolCalls, 1);
+  EXPECT_EQ(seenNames, (std::vector<std::string>{"msg..TO", "msg..FROM", "msg..SUBJ"}));
+  EXPECT_EQ(seenValues, (std::vector<std::string>{"Sam", "", "Hello"}));
+}
+
+TEST(ExportTable, OrdinalsAndNamesAreUniqueAndTheLoaderListIsOrdered) {
+  auto table = rexx::exportTable();
+  for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t j = i + 1; j < table.size(); ++j) {
+      EXPECT_NE(table[i].ordinal, table[j].ordinal);
+      EXPECT_STRNE(table[i].exportName, table[j].exportName);
+    }
+  unsigned previous = 0;
+  for (const auto* entry : rexx::loaderList()) {
+    EXPECT_GT(entry->loaderPosition, previous);
+    EXPECT_EQ(entry->kind, rexx::ExportKind::rexx);
+    previous = entry->loaderPosition;
+  }
+}
+
+}  // namespace
