@@ -1,0 +1,79 @@
+#include "msgbase/ftn_address.h"
+
+#include <cstdio>
+#include <new>
+
+namespace kelpanto::msgbase {
+
+namespace {
+
+constexpr std::size_t kTextCacheSize = 41;
+constexpr std::size_t kMaxRunDigits = 39;
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+
+// Reads one run of digits at p; false when there is none or it is too long.
+bool readRun(const char*& p, std::uint16_t* value) {
+  std::size_t digits = 0;
+  unsigned number = 0;
+  const char* q = p;
+  while (*q >= '0' && *q <= '9') {
+    if (++digits > kMaxRunDigits) return false;
+    number = (number * 10 + static_cast<unsigned>(*q - '0')) & 0xFFFF;
+    ++q;
+  }
+  if (digits == 0) return false;
+  *value = static_cast<std::uint16_t>(number);
+  p = q;
+  return true;
+}
+
+}  // namespace
+
+void FtnAddress::parse(const char* text) {
+  textCache_.reset();
+  zone = net = node = point = 0;
+  if (text == nullptr) return;
+  while (isSpace(*text)) ++text;
+
+  std::uint16_t numbers[4] = {0, 0, 0, 0};
+  static constexpr char kSeparators[] = {':', '/', '.'};
+  int runs = 0;
+  const char* p = text;
+  while (runs < 4) {
+    if (runs > 0) {
+      if (*p != kSeparators[runs - 1]) break;
+      ++p;
+    }
+    if (!readRun(p, &numbers[runs])) break;
+    ++runs;
+  }
+  if (runs < 3) return;
+  zone = numbers[0];
+  net = numbers[1];
+  node = numbers[2];
+  point = runs == 4 ? numbers[3] : 0;
+}
+
+const char* FtnAddress::text() {
+  if (!textCache_) {
+    textCache_.reset(new (std::nothrow) char[kTextCacheSize]);
+    if (!textCache_) return nullptr;
+  }
+  if (point != 0)
+    std::snprintf(textCache_.get(), kTextCacheSize, "%hu:%hu/%hu.%hu", zone, net, node, point);
+  else
+    std::snprintf(textCache_.get(), kTextCacheSize, "%hu:%hu/%hu", zone, net, node);
+  return textCache_.get();
+}
+
+void FtnAddress::assign(const FtnAddress& other) {
+  if (this == &other) return;
+  textCache_.reset();
+  zone = other.zone;
+  net = other.net;
+  node = other.node;
+  point = other.point;
+}
+
+}  // namespace kelpanto::msgbase
