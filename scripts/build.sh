@@ -10,5 +10,5 @@ case "$flavour" in
   clang) dir="$root/build-clang"; extra="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKELPANTO_BENCH=OFF" ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$dir" -G Ninja $extra >/dev/null
+cmake -S "$root" -B "$dir" -G Ninja -DKELPANTO_WERROR=${KELPANTO_WERROR:-OFF} $extra >/dev/null
 cmake --build "$dir"

@@ -5,6 +5,8 @@ set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
+# The tests build warning-clean or not at all.
+export KELPANTO_WERROR=ON
 for flavour in plain clang sanitize; do
   echo "== $flavour build"
   "$root/scripts/build.sh" "$flavour"

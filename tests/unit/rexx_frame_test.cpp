@@ -98,3 +98,21 @@ TEST(ExportTable, OrdinalsAndNamesAreUniqueAndTheLoaderListIsOrdered) {
 }
 
 }  // namespace
+
+#include <cstddef>
+
+#include "regina_layout.h"
+
+namespace {
+
+TEST(RexxFrame, OurDeclarationsMatchTheInterpretersLayout) {
+  kelpanto::testing::SaaLayout host{};
+  if (!kelpanto::testing::hostLayout(&host)) GTEST_SKIP() << "no interpreter header installed";
+  kelpanto::testing::SaaLayout ours{sizeof(RXSTRING),          offsetof(RXSTRING, strptr),
+                                    sizeof(SHVBLOCK),          offsetof(SHVBLOCK, shvvalue),
+                                    offsetof(SHVBLOCK, shvnamelen), offsetof(SHVBLOCK, shvcode),
+                                    offsetof(SHVBLOCK, shvret)};
+  EXPECT_EQ(ours, host);
+}
+
+}  // namespace
