@@ -12,13 +12,15 @@ int32_t match(const char* pattern, const char* string, WildcardRules rules) {
   return static_cast<int32_t>(kelpanto::text::wildcardMatch(pattern, string, rules));
 }
 
-// Any answer but "no match" reads YES, as scripts have always seen it; the
-// out-of-memory answer cannot arise for patterns a script can pass.
+// Running out of memory is no match and no answer: the script gets an
+// error rather than a YES it would act on.
 unsigned long answer(unsigned long argc, RXSTRING* argv, RXSTRING* result,
                      int32_t (*matcher)(const char*, const char*)) {
   if (argc != 2) return kelpanto::rexx::kIncorrectCall;
-  int32_t rc = matcher(kelpanto::rexx::argumentText(argv, 0), kelpanto::rexx::argumentText(argv, 1));
-  return kelpanto::rexx::setResult(result, rc != 0 ? "YES" : "NO");
+  int32_t rc =
+      matcher(kelpanto::rexx::argumentText(argv, 0), kelpanto::rexx::argumentText(argv, 1));
+  if (rc == static_cast<int32_t>(WildcardResult::noMemory)) return kelpanto::rexx::kNoMemory;
+  return kelpanto::rexx::setResult(result, rc == 1 ? "YES" : "NO");
 }
 
 }  // namespace
