@@ -8,9 +8,8 @@
 
 extern "C" uint32_t KELCRC32(const char* text) {
   if (text == nullptr) return kelpanto::text::kCrc32Start;
-  return kelpanto::text::crc32Update(kelpanto::text::kCrc32Start,
-                                     reinterpret_cast<const unsigned char*>(text),
-                                     std::strlen(text));
+  return kelpanto::text::crc32Update(
+      kelpanto::text::kCrc32Start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
 }
 
 extern "C" unsigned long RXKELCRC32(const char*, unsigned long argc, RXSTRING* argv, const char*,
