@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "kelpanto.h"
+#include "rexx/handlers.h"
 #include "text/crc32.h"
 #include "text/crc32_forms.h"
 
@@ -22,6 +25,29 @@ TEST(Crc32, KnownValues) {
   EXPECT_EQ(KELCRC32(nullptr), 0xFFFFFFFFu);
   // Bytes above 127 count with their unsigned value.
   EXPECT_EQ(KELCRC32("\xff"), crc32Reference(kCrc32Start, (const unsigned char*)"\xff", 1));
+}
+
+// The REXX result: eight upper-case digits, leading zeros kept, written into
+// the supplied buffer; a wrong count leaves the result as it was.
+TEST(Crc32, RexxResultIsEightHexDigits) {
+  struct Case {
+    const char* text;
+    const char* expected;
+  } cases[] = {{"abc", "CADBBE3D"}, {"", "FFFFFFFF"}, {"122", "00B0ACBB"}};
+  for (const Case& c : cases) {
+    char buffer[256];
+    RXSTRING result{sizeof buffer, buffer};
+    RXSTRING argument{std::strlen(c.text), const_cast<char*>(c.text)};
+    EXPECT_EQ(RXKELCRC32("RXKELCRC32", 1, &argument, "SESSION", &result), 0u);
+    EXPECT_EQ(result.strptr, buffer);
+    EXPECT_EQ(std::string(result.strptr, result.strlength), c.expected);
+  }
+  char buffer[256] = "old";
+  RXSTRING result{3, buffer};
+  RXSTRING arguments[2] = {{1, const_cast<char*>("a")}, {1, const_cast<char*>("b")}};
+  EXPECT_EQ(RXKELCRC32("RXKELCRC32", 2, arguments, "SESSION", &result), 40u);
+  EXPECT_EQ(RXKELCRC32("RXKELCRC32", 0, arguments, "SESSION", &result), 40u);
+  EXPECT_EQ(std::string(result.strptr, result.strlength), "old");
 }
 
 // Every form this machine runs, not only the one the dispatcher picks, so a
