@@ -82,6 +82,43 @@ TEST(RexxFrame, StemVariablesGoInOneRequestInTailOrder) {
   EXPECT_EQ(seenValues, (std::vector<std::string>{"Sam", "", "Hello"}));
 }
 
+// Past the room the frame keeps on the stack (a stem argument of thousands of
+// characters, a long tail list) every variable is still set, whole and in order.
+TEST(RexxFrame, LongStemAndManyTailsAreSetWhole) {
+  seenNames.clear();
+  seenValues.clear();
+  poolCalls = 0;
+  ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool(
+      &Operations::rexxVariablePool, [](SHVBLOCK* block) -> unsigned long {
+        ++poolCalls;
+        for (; block != nullptr; block = block->shvnext) {
+          EXPECT_EQ(block->shvname.strptr[block->shvname.strlength], 0);
+          seenNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
+          seenValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
+        }
+        return 0;
+      });
+  std::vector<std::string> tailTexts;
+  for (int i = 0; i < 40; ++i) tailTexts.push_back("T" + std::to_string(i));
+  std::vector<const char*> tails;
+  std::vector<std::string_view> values;
+  for (const auto& tail : tailTexts) {
+    tails.push_back(tail.c_str());
+    values.push_back(tail);
+  }
+  for (const std::string& stem : {std::string("s"), std::string(3000, 'x')}) {
+    seenNames.clear();
+    seenValues.clear();
+    rexx::setStemVariables(stem, tails, values);
+    ASSERT_EQ(seenNames.size(), tails.size());
+    for (std::size_t i = 0; i < tails.size(); ++i) {
+      EXPECT_EQ(seenNames[i], stem + "." + tailTexts[i]);
+      EXPECT_EQ(seenValues[i], tailTexts[i]);
+    }
+  }
+  EXPECT_EQ(poolCalls, 2);
+}
+
 TEST(ExportTable, OrdinalsAndNamesAreUniqueAndTheLoaderListIsOrdered) {
   auto table = rexx::exportTable();
   for (std::size_t i = 0; i < table.size(); ++i)
