@@ -3,40 +3,52 @@
 // it brings the functions along.
 #include <dlfcn.h>
 
+#include <atomic>
+
 #include "platform/posix.h"
 
 namespace kelpanto::platform::posix {
 
 namespace {
 
+// Remembered once found; looked up again while missing, so that a library
+// loaded before the interpreter still finds it later. A data race on the
+// cache is harmless: every thread stores the same pointer.
 template <typename Function>
-Function* hostFunction(const char* name) {
-  // Looked up on every use: cheap next to the call itself, and it keeps the
-  // answer right for a library loaded before the interpreter was.
-  return reinterpret_cast<Function*>(::dlsym(RTLD_DEFAULT, name));
+Function* hostFunction(const char* name, std::atomic<Function*>& cache) {
+  Function* function = cache.load(std::memory_order_relaxed);
+  if (function == nullptr) {
+    function = reinterpret_cast<Function*>(::dlsym(RTLD_DEFAULT, name));
+    cache.store(function, std::memory_order_relaxed);
+  }
+  return function;
 }
 
 using RegisterFunctionDll = unsigned long(const char*, const char*, const char*);
 using VariablePool = unsigned long(SHVBLOCK*);
 using AllocateMemory = void*(unsigned long);
 
+std::atomic<RegisterFunctionDll*> registerCache{nullptr};
+std::atomic<VariablePool*> poolCache{nullptr};
+std::atomic<AllocateMemory*> allocateCache{nullptr};
+
 }  // namespace
 
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry) {
-  auto* function = hostFunction<RegisterFunctionDll>("RexxRegisterFunctionDll");
+  auto* function = hostFunction("RexxRegisterFunctionDll", registerCache);
   return function ? function(name, module, entry) : 1;
 }
 
 unsigned long rexxVariablePool(SHVBLOCK* request) {
-  auto* function = hostFunction<VariablePool>("RexxVariablePool");
+  auto* function = hostFunction("RexxVariablePool", poolCache);
   return function ? function(request) : 1;
 }
 
 void* rexxAllocateMemory(unsigned long size) {
-  auto* function = hostFunction<AllocateMemory>("RexxAllocateMemory");
+  auto* function = hostFunction("RexxAllocateMemory", allocateCache);
   return function ? function(size) : nullptr;
 }
 
-bool rexxHostPresent() { return hostFunction<VariablePool>("RexxVariablePool") != nullptr; }
+bool rexxHostPresent() { return hostFunction("RexxVariablePool", poolCache) != nullptr; }
 
 }  // namespace kelpanto::platform::posix
