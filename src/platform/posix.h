@@ -31,7 +31,6 @@ int processId();
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry);
 unsigned long rexxVariablePool(SHVBLOCK* request);
 void* rexxAllocateMemory(unsigned long size);
-bool rexxHostPresent();
 
 int querySystemValues(SystemValues* values);
 int listMounts(std::vector<MountedFileSystem>* mounts);

@@ -49,6 +49,5 @@ void* rexxAllocateMemory(unsigned long size) {
   return function ? function(size) : nullptr;
 }
 
-bool rexxHostPresent() { return hostFunction("RexxVariablePool", poolCache) != nullptr; }
 
 }  // namespace kelpanto::platform::posix
