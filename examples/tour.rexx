@@ -42,6 +42,19 @@ wildcard:
   return
 
 messageBase:
+  say
+  say '-- Netmail: writing a message and numbering'
+  folder = 'netmail'
+  address system 'mkdir' folder
+  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder) '(empty folder)'
+  path = RxKelSendMail(folder, 'Sysop', 'Tour Script', '2:50/20', '2:50/7.1',,
+                       'Hello from the tour', '', 'PK', 'Kelpanto tour',,
+                       'First line' || '0d'x || 'Second line' || '0d'x)
+  say '  RxKelSendMail(...) =' path
+  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder)
+  say '  RxKelMaxMsg(''no-such-folder'') =' RxKelMaxMsg('no-such-folder')
+  say '  RxKelSendMail with destination 50/20 (no zone) =',
+      RxKelSendMail(folder, 'Sysop', 'Tour', '50/20', '2:50/7', 'x', '', '', '', 'x')
   return
 
 filePlacement:
