@@ -47,7 +47,11 @@ SysInfoStatus sendSystemReport(const char* directory, const char* route, std::sp
   if (!words) return SysInfoStatus::badRoute;
   ReportText report(buffer);
   if (!buildSystemReport(report)) return SysInfoStatus::noSystemValues;
-  return SysInfoStatus::mailed;  // mailing comes with the writer
+  // The report text names no file, so the writer takes it as the text itself.
+  const char* written = KELSENDMAIL(directory, "SysOp", "SysOp", words->destination.c_str(),
+                                    words->origin.c_str(), "Query SysInfo", nullptr,
+                                    words->attributeLetters.c_str(), nullptr, buffer.data());
+  return written != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
 }
 
 }  // namespace kelpanto::system

@@ -2,11 +2,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "kelpanto.h"
 #include "platform/platform.h"
 #include "platform/proc_text.h"
+#include "test_support.h"
 
 namespace {
 
@@ -146,6 +149,47 @@ TEST(LinuxPlatform, ProcessTableHoldsThisProcess) {
   EXPECT_EQ(self->session, static_cast<std::uint32_t>(::getsid(0)));
   EXPECT_GE(self->threads, 1u);
   EXPECT_EQ(self->priority >> 8, 2);
+}
+
+TEST(LinuxPlatform, RealReportIsMailed) {
+  kelpanto::testing::TempDir dir;
+  ASSERT_EQ(KELPANTOSENDSYSINFO(dir.path().c_str(), 0, "2:50/20 2:50/7 P"), 0);
+  std::string file = kelpanto::testing::readFile(dir.file("1.msg"));
+  ASSERT_GT(file.size(), 190u);
+  EXPECT_STREQ(file.c_str() + 72, "Query SysInfo");
+  std::size_t at = 190;
+  while (at < file.size() && file[at] == '\x01') at = file.find('\r', at) + 1;
+  ASSERT_EQ(file.back(), 0);
+  std::string text = file.substr(at, file.size() - at - 1);
+  EXPECT_LT(text.size(), 64000u);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+
+  std::size_t values = text.find("Max pathname      - ");
+  std::size_t version = text.find("\rOS version        - ");
+  std::size_t root = text.find("\rDrive / (");
+  std::size_t list =
+      text.find("\r\r Process list\r\r PID    PPID  SESS THRD PRIO    TIME    PROGRAM\r");
+  EXPECT_EQ(values, 0u);
+  EXPECT_NE(version, std::string::npos);
+  EXPECT_LT(version, root);
+  EXPECT_LT(root, list);
+  EXPECT_NE(list, std::string::npos);
+  EXPECT_TRUE(text.ends_with("\r\r---\r\r"));
+  EXPECT_NE(text.find("\r    Disk size     -  ", root), std::string::npos);
+
+  // This test's own process, with the path of its executable.
+  char exe[4096];
+  ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+  ASSERT_GT(n, 0);
+  char start[32];
+  std::snprintf(start, sizeof start, "\r%5d  %5d   ", static_cast<int>(::getpid()),
+                static_cast<int>(::getppid()));
+  std::size_t self = text.find(start, list);
+  if (self == std::string::npos && text.size() > 63000) GTEST_SKIP() << "report cut before us";
+  ASSERT_NE(self, std::string::npos) << text;
+  std::size_t end = text.find('\r', self + 1);
+  EXPECT_TRUE(text.substr(self, end - self).ends_with(" " + std::string(exe, n)))
+      << text.substr(self, end - self);
 }
 
 }  // namespace

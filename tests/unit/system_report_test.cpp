@@ -4,16 +4,21 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "kelpanto.h"
 #include "platform/platform.h"
 #include "system/report_blocks.h"
 #include "system/report_text.h"
+#include "test_support.h"
 
 namespace {
 
 using namespace kelpanto;
+using kelpanto::testing::readFile;
+using kelpanto::testing::TempDir;
 using platform::FileSystemSpace;
 using platform::MountedFileSystem;
 using platform::Operations;
@@ -370,6 +375,64 @@ TEST(SystemReport, ResultsComeInTheirOrder) {
   EXPECT_EQ(system::sendSystemReport(".", "1:1/1 1:1/2 P", buffer),
             system::SysInfoStatus::noSystemValues);
   EXPECT_EQ(machine.valueQueries, 1);
+}
+
+// The text of a stored message: after the header and the kludge lines, up to
+// the NUL that ends the file.
+std::string messageText(const std::string& file) {
+  std::size_t at = 190;
+  while (at < file.size() && file[at] == '\x01') at = file.find('\r', at) + 1;
+  return file.substr(at, file.size() - at - 1);
+}
+
+TEST(SystemReport, MailedFromSysOpToSysOp) {
+  FakePlatform fake;
+  machine.values.pageSize = 4096;
+  machine.mounts = {{"/", "ext4"}};
+  machine.processes = {process(1, 0), process(2, 1)};
+  TempDir dir;
+  std::vector<char> buffer(system::kReportBufferSize);
+  ASSERT_EQ(system::sendSystemReport(dir.path().c_str(), " 2:50/20 2:50/7.1 pk ", buffer),
+            system::SysInfoStatus::mailed);
+  std::string file = readFile(dir.file("1.msg"));
+  ASSERT_GT(file.size(), 190u);
+  EXPECT_STREQ(file.c_str(), "SysOp");       // from
+  EXPECT_STREQ(file.c_str() + 36, "SysOp");  // to
+  EXPECT_STREQ(file.c_str() + 72, "Query SysInfo");
+  EXPECT_EQ(file.substr(166, 2), std::string("\x14\x00", 2));  // dest node 20
+  EXPECT_EQ(file.substr(186, 2), std::string("\x81\x00", 2));  // Private, KillSent
+  EXPECT_NE(file.find("\x01INTL 2:50/20 2:50/7\r"), std::string::npos);
+  EXPECT_NE(file.find("\x01"
+                      "FMPT 1\r"),
+            std::string::npos);
+  EXPECT_EQ(file.back(), 0);
+
+  std::vector<char> again(system::kReportBufferSize);
+  ReportText expected(again);
+  ASSERT_TRUE(system::buildSystemReport(expected));
+  EXPECT_EQ(messageText(file), expected.text());
+}
+
+TEST(SystemReport, AddressWithoutZoneIsBuiltButNotWritten) {
+  FakePlatform fake;
+  TempDir dir;
+  std::vector<char> buffer(system::kReportBufferSize);
+  EXPECT_EQ(system::sendSystemReport(dir.path().c_str(), "50/20 2:50/7 P", buffer),
+            system::SysInfoStatus::notWritten);
+  EXPECT_EQ(machine.valueQueries, 1);
+  EXPECT_EQ(system::sendSystemReport(dir.path().c_str(), "2:50/20 0:50/7 P", buffer),
+            system::SysInfoStatus::notWritten);
+  EXPECT_EQ(system::sendSystemReport(nullptr, "2:50/20 2:50/7 P", buffer),
+            system::SysInfoStatus::notWritten);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+  // The export answers the same, and refuses a short route before anything.
+  EXPECT_EQ(KELPANTOSENDSYSINFO(dir.path().c_str(), 0, "50/20 2:50/7 P"), 4);
+  EXPECT_EQ(KELPANTOSENDSYSINFO(dir.path().c_str(), 0, "2:50/20 2:50/7"), 1);
+  EXPECT_EQ(KELPANTOSENDSYSINFO(dir.path().c_str(), 0, nullptr), 1);
+  machine.valuesFail = true;
+  EXPECT_EQ(KELPANTOSENDSYSINFO(dir.path().c_str(), 0, "2:50/20 2:50/7 P"), 3);
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace
