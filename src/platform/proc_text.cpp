@@ -139,17 +139,17 @@ std::uint64_t toThirtySecondths(std::uint64_t clockTicks, long clockTicksPerSeco
 }
 
 KernelVersion parseKernelRelease(std::string_view release) {
-  std::uint32_t parts[3] = {0, 0, 0};
+  std::uint32_t numbers[3] = {0, 0, 0};
   const char* p = release.data();
   const char* end = release.data() + release.size();
-  for (std::uint32_t& part : parts) {
-    auto [next, error] = std::from_chars(p, end, part);
+  for (std::uint32_t& number : numbers) {
+    auto [next, error] = std::from_chars(p, end, number);
     if (error != std::errc()) break;
     p = next;
     if (p == end || *p != '.') break;
     ++p;
   }
-  return {parts[0], parts[1], parts[2]};
+  return {numbers[0], numbers[1], numbers[2]};
 }
 
 }  // namespace kelpanto::platform::proc

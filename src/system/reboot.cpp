@@ -11,8 +11,8 @@ std::uint32_t reboot() {
   std::uint32_t opened = ops.openShutdownDevice(&device) & 0xFFFFu;
   if (opened != 0) return opened;
   std::uint32_t shutdown = ops.shutdownFileSystems() & 0xFFFFu;
-  // Sent even after a failed shutdown: a half-closed system is better
-  // restarted. Its own result does not matter, since success never returns.
+  // The restart is asked for even after a failed shutdown; its own result
+  // does not matter, since a restart that works never comes back.
   ops.requestRestart(device);
   ops.closeShutdownDevice(device);
   return shutdown;
