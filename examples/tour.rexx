@@ -42,6 +42,19 @@ wildcard:
   return
 
 messageBase:
+  say
+  say '-- Netmail: writing a message and numbering'
+  folder = 'netmail'
+  address system 'mkdir' folder
+  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder) '(empty folder)'
+  path = RxKelSendMail(folder, 'Sysop', 'Tour Script', '2:50/20', '2:50/7.1',,
+                       'Hello from the tour', '', 'PK', 'Kelpanto tour',,
+                       'First line' || '0d'x || 'Second line' || '0d'x)
+  say '  RxKelSendMail(...) =' path
+  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder)
+  say '  RxKelMaxMsg(''no-such-folder'') =' RxKelMaxMsg('no-such-folder')
+  say '  RxKelSendMail with destination 50/20 (no zone) =',
+      RxKelSendMail(folder, 'Sysop', 'Tour', '50/20', '2:50/7', 'x', '', '', '', 'x')
   return
 
 filePlacement:
@@ -51,7 +64,55 @@ nodelist:
   return
 
 systemServices:
+  say
+  say '-- System report mailed as netmail (kelsysinfo calls KELPANTOSENDSYSINFO)'
+  folder = 'sysinfo'
+  address system 'mkdir' folder
+  address system 'kelsysinfo' folder '"2:50/20 2:50/7 PK"' with output stem answer.
+  say '  kelsysinfo' folder '"2:50/20 2:50/7 PK" ->' answer.1
+  file = folder'/'RxKelMaxMsg(folder)'.msg'
+  message = charin(file, 1, chars(file))
+  call stream file, 'c', 'close'
+  say '  'file': from' cString(substr(message, 1, 36)) 'to' cString(substr(message, 37, 36)),
+      'subject "'cString(substr(message, 73, 72))'"'
+  body = substr(message, 191)
+  do while left(body, 1) == '01'x            /* kludge lines */
+    parse var body kludge '0d'x body
+    say '  kludge:' substr(kludge, 2)
+  end
+  body = cString(body)
+  /* The text has CR line ends: the values, the drives, the first processes. */
+  lineCount = 0
+  shown = 0
+  processes = 0
+  do while body <> ''
+    parse var body line '0d'x body
+    lineCount = lineCount + 1
+    if left(line, 6) == '------' then processes = 1
+    else if processes > 0 then processes = processes + 1
+    if processes <= 6 then do
+      say '  |' line
+      shown = lineCount
+    end
+  end
+  say '  | ... ('lineCount - shown - 3 'more process lines)'
+  say '  | (empty line)'
+  say '  | ---'
+  say '  | (empty line)'
+  trace off                                  /* a refused route is no news */
+  address system 'kelsysinfo' folder '"2:50/20 2:50/7"' with output stem answer.
+  say '  kelsysinfo' folder '"2:50/20 2:50/7" ->' answer.1
+  say
+  say '-- Reboot (the script registers RxKelReboot itself)'
+  call RxFuncAdd 'RxKelReboot', 'KELPANTO', 'RxKelReboot'
+  say '  RxKelReboot() =' RxKelReboot() '(Linux has no shutdown device: nothing shut down)'
   return
+
+/* A text field of a message header: up to its first NUL. */
+cString: procedure
+  parse arg field
+  parse var field text '00'x
+  return text
 
 loadCount: procedure
   file = value('KELPANTO_PROFILE', , 'ENVIRONMENT')

@@ -82,7 +82,7 @@ struct ProcessInfo {
   std::uint32_t session = 0;
   std::uint32_t threads = 0;
   std::uint16_t priority = 0;  // class in the high byte, level in the low byte
-  std::uint32_t cpuTicks = 0;  // user plus system time in 1/32 s
+  std::uint64_t cpuTicks = 0;  // user plus system time in 1/32 s
   std::string program;         // full path of the executable
 };
 

@@ -1,0 +1,33 @@
+// Writing a new netmail message into a message directory.
+#pragma once
+
+#include <cstddef>
+
+namespace kelpanto::msgbase {
+
+// The text buffer of one call holds the body and its NUL.
+inline constexpr std::size_t kTextBufferSize = 364200;
+// A body taken from a file is cut after this many bytes.
+inline constexpr std::size_t kMaxBodyFromFile = 364100;
+
+// The arguments in their export order. Null pointers: directory, destAddress
+// and origAddress make the call fail; any other is taken as empty.
+struct NetmailRequest {
+  const char* directory = nullptr;
+  const char* toName = nullptr;
+  const char* fromName = nullptr;
+  const char* destAddress = nullptr;
+  const char* origAddress = nullptr;
+  const char* subject = nullptr;
+  const char* replyId = nullptr;
+  const char* attributeLetters = nullptr;
+  const char* programId = nullptr;
+  const char* body = nullptr;
+};
+
+// Writes the message as the next free "N.msg" and returns its path, held by
+// the library until the next successful call in the process; null when no
+// message was written (and then no file of the call is left behind).
+const char* sendMail(const NetmailRequest& request);
+
+}  // namespace kelpanto::msgbase

@@ -1,0 +1,97 @@
+#include "msgbase/numbering.h"
+
+#include <cstring>
+#include <limits>
+
+#include "platform/platform.h"
+
+namespace kelpanto::msgbase {
+
+namespace {
+
+// Per process, as the library's data is: every process counts on its own.
+std::uint32_t msgIdSerial = 0;
+
+bool isScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+struct Scan {
+  std::int32_t highest = 0;
+};
+
+bool visit(void* context, const char* name, bool isDirectory) {
+  auto* scan = static_cast<Scan*>(context);
+  std::int32_t number;
+  if (!isDirectory && hasMsgExtension(name) && scanMessageNumber(name, &number) &&
+      number > scan->highest)
+    scan->highest = number;
+  return true;
+}
+
+}  // namespace
+
+bool scanMessageNumber(const char* name, std::int32_t* number) {
+  const char* p = name;
+  while (isScanSpace(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  if (*p < '0' || *p > '9') return false;
+  // Accumulate as a magnitude; one beyond INT32_MAX is still a valid negative.
+  constexpr std::uint64_t kLimit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + 1;
+  std::uint64_t magnitude = 0;
+  bool tooLarge = false;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+    if (magnitude > kLimit) {
+      tooLarge = true;
+      magnitude = kLimit + 1;  // stays out of range without overflowing
+    }
+  }
+  if (tooLarge || (!negative && magnitude == kLimit)) return false;
+  *number = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
+                     : static_cast<std::int32_t>(magnitude);
+  return true;
+}
+
+bool hasMsgExtension(const char* name) {
+  std::size_t length = std::strlen(name);
+  if (length < 4) return false;
+  const char* end = name + length - 4;
+  return end[0] == '.' && lower(end[1]) == 'm' && lower(end[2]) == 's' && lower(end[3]) == 'g';
+}
+
+std::int32_t highestMessageNumber(const char* directory) {
+  if (directory == nullptr) return -1;
+  Scan scan;
+  const char* path = directory[0] != 0 ? directory : ".";
+  if (platform::operations().listDirectory(path, visit, &scan) < 0) return -1;
+  return scan.highest;
+}
+
+std::int64_t nextMessageNumber(const char* directory) {
+  std::int32_t highest = highestMessageNumber(directory);
+  return highest < 0 ? 1 : std::int64_t{highest} + 1;
+}
+
+std::uint32_t upcomingMsgIdSerial() {
+  if (msgIdSerial + 1 != 0 && msgIdSerial != 0) return msgIdSerial + 1;
+  // First serial of the process, or the counter wrapped round: seed it from
+  // the clock again. The top 8 bits of the time are lost.
+  auto seconds = static_cast<std::uint64_t>(platform::operations().currentTime());
+  return static_cast<std::uint32_t>(seconds << 8);
+}
+
+void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial = serial; }
+
+std::uint32_t nextMsgIdSerial() {
+  std::uint32_t serial = upcomingMsgIdSerial();
+  commitMsgIdSerial(serial);
+  return serial;
+}
+
+void resetMsgIdSerial() { msgIdSerial = 0; }
+
+}  // namespace kelpanto::msgbase

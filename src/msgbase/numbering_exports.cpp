@@ -1,0 +1,17 @@
+#include <string>
+
+#include "kelpanto.h"
+#include "msgbase/numbering.h"
+#include "rexx/frame.h"
+#include "rexx/handlers.h"
+
+extern "C" int32_t KELMAXMSG(const char* directory) {
+  return kelpanto::msgbase::highestMessageNumber(directory);
+}
+
+extern "C" unsigned long RXKELMAXMSG(const char*, unsigned long argc, RXSTRING* argv, const char*,
+                                     RXSTRING* result) {
+  if (argc != 1) return kelpanto::rexx::kIncorrectCall;
+  int32_t highest = KELMAXMSG(kelpanto::rexx::argumentText(argv, 0));
+  return kelpanto::rexx::setResult(result, std::to_string(highest));
+}

@@ -1,0 +1,203 @@
+#include "msgbase/stored_message.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace kelpanto::msgbase {
+
+namespace {
+
+constexpr std::size_t kNumbersOffset = 164;
+
+// The thirteen numbers in their file order, from offset 164 on.
+constexpr std::uint16_t StoredMessageHeader::*kNumberFields[] = {
+    &StoredMessageHeader::timesRead, &StoredMessageHeader::destNode,
+    &StoredMessageHeader::origNode,  &StoredMessageHeader::cost,
+    &StoredMessageHeader::origNet,   &StoredMessageHeader::destNet,
+    &StoredMessageHeader::destZone,  &StoredMessageHeader::origZone,
+    &StoredMessageHeader::destPoint, &StoredMessageHeader::origPoint,
+    &StoredMessageHeader::replyTo,   &StoredMessageHeader::attribute,
+    &StoredMessageHeader::nextReply,
+};
+static_assert(kNumbersOffset + 2 * std::size(kNumberFields) == kHeaderSize);
+static_assert(2 * kNameFieldSize + kSubjectFieldSize + kDateFieldSize == kNumbersOffset);
+
+// Letter to bit, for the writer: index by the upper-case byte.
+struct LetterBit {
+  bool isFlag = false;
+  std::uint16_t mask = 0;
+};
+
+constexpr std::array<LetterBit, 256> makeLetterTable() {
+  std::array<LetterBit, 256> table{};
+  for (int bit = 0; bit < 16; ++bit) {
+    if (kAttributeLetters[bit] != 0)
+      table[static_cast<unsigned char>(kAttributeLetters[bit])] = {
+          false, static_cast<std::uint16_t>(1u << bit)};
+    table[static_cast<unsigned char>(kKludgeFlagLetters[bit])] = {
+        true, static_cast<std::uint16_t>(1u << bit)};
+  }
+  return table;
+}
+
+constexpr std::array<LetterBit, 256> kLetterTable = makeLetterTable();
+
+constexpr const char* kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                     "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// Keeps a value inside 0..limit-1 so that "%02d" stays two characters even
+// for a clock that reports nonsense.
+int wrap(int value, int limit) { return ((value % limit) + limit) % limit; }
+
+}  // namespace
+
+const FlagsName kFlagsNames[kFlagsNameCount] = {
+    {"DIR", false, 0x0001},
+    {"IMM", false, 0x0002},
+    {"KFS", false, 0x0004},
+    {"TFS", false, 0x0008},
+    {"CFM", false, 0x0010},
+    {"FPU", false, 0x0020},
+    {"ZON", false, 0x0040},
+    {"RCV", false, 0x0080},
+    {"HUB", false, 0x0100},
+    {"A/S", false, 0x0200},
+    {"XMA", false, 0x0400},
+    {"LOK", false, 0x0800},
+    {"HIR", false, 0x1000},
+    {"COV", false, 0x2000},
+    {"SIG", false, 0x4000},
+    {"LET", false, 0x8000},
+    {"PVT", true, attribute::kPrivate},
+    {"HLD", true, attribute::kHoldForPickup},
+    {"CRA", true, attribute::kCrash},
+    {"K/S", true, attribute::kKillSent},
+    {"SNT", true, attribute::kSent},
+    {"FIL", true, attribute::kFileAttached},
+    {"FRQ", true, attribute::kFileRequest},
+    {"RRQ", true, attribute::kReturnReceiptRequest},
+    {"TRS", true, attribute::kInTransit},
+};
+
+void encodeHeader(const StoredMessageHeader& header, unsigned char (&out)[kHeaderSize]) {
+  unsigned char* p = out;
+  auto text = [&p](const char* field, std::size_t width) {
+    std::memcpy(p, field, width);
+    p += width;
+  };
+  text(header.fromUserName, kNameFieldSize);
+  text(header.toUserName, kNameFieldSize);
+  text(header.subject, kSubjectFieldSize);
+  text(header.dateTime, kDateFieldSize);
+  for (auto field : kNumberFields) {
+    std::uint16_t value = header.*field;
+    *p++ = static_cast<unsigned char>(value & 0xFF);
+    *p++ = static_cast<unsigned char>(value >> 8);
+  }
+}
+
+StoredMessageHeader decodeHeader(const unsigned char (&in)[kHeaderSize]) {
+  StoredMessageHeader header;
+  const unsigned char* p = in;
+  auto text = [&p](char* field, std::size_t width) {
+    std::memcpy(field, p, width);
+    p += width;
+  };
+  text(header.fromUserName, kNameFieldSize);
+  text(header.toUserName, kNameFieldSize);
+  text(header.subject, kSubjectFieldSize);
+  text(header.dateTime, kDateFieldSize);
+  for (auto field : kNumberFields) {
+    header.*field = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+    p += 2;
+  }
+  return header;
+}
+
+void setHeaderText(char* field, std::size_t width, const char* text) {
+  std::memset(field, 0, width);
+  if (text == nullptr) return;
+  std::size_t length = 0;
+  while (length + 1 < width && text[length] != 0) ++length;
+  std::memcpy(field, text, length);
+}
+
+std::string_view headerText(const char* field, std::size_t width) {
+  const void* end = std::memchr(field, 0, width);
+  return {field,
+          end != nullptr ? static_cast<std::size_t>(static_cast<const char*>(end) - field) : width};
+}
+
+MessageBits bitsFromLetters(const char* letters) {
+  MessageBits bits;
+  if (letters == nullptr) return bits;
+  for (const char* p = letters; *p != 0; ++p) {
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    const LetterBit& entry = kLetterTable[c];
+    (entry.isFlag ? bits.kludgeFlags : bits.attribute) |= entry.mask;
+  }
+  return bits;
+}
+
+std::string lettersFromBits(MessageBits bits) {
+  std::string letters;
+  for (int bit = 0; bit < 16; ++bit)
+    if ((bits.attribute >> bit & 1) != 0 && kAttributeLetters[bit] != 0)
+      letters += kAttributeLetters[bit];
+  for (int bit = 0; bit < 16; ++bit)
+    if ((bits.kludgeFlags >> bit & 1) != 0) letters += kKludgeFlagLetters[bit];
+  return letters;
+}
+
+void appendKludgeLines(std::string& out, const KludgeLines& lines) {
+  char line[128];
+  auto put = [&out, &line](int length) {
+    out += '\x01';
+    out.append(line, static_cast<std::size_t>(length));
+    out += '\r';
+  };
+  const FtnAddress& d = lines.dest;
+  const FtnAddress& o = lines.orig;
+  if (d.point != 0) put(std::snprintf(line, sizeof line, "TOPT %u", unsigned{d.point}));
+  if (o.point != 0) put(std::snprintf(line, sizeof line, "FMPT %u", unsigned{o.point}));
+  put(std::snprintf(line, sizeof line, "INTL %u:%u/%u %u:%u/%u", unsigned{d.zone}, unsigned{d.net},
+                    unsigned{d.node}, unsigned{o.zone}, unsigned{o.net}, unsigned{o.node}));
+  if (lines.kludgeFlags != 0) {
+    out += "\001FLAGS";
+    for (std::size_t bit = 0; bit < 16; ++bit)
+      if ((lines.kludgeFlags >> bit & 1) != 0) {
+        out += ' ';
+        out += kFlagsNames[bit].name;
+      }
+    out += '\r';
+  }
+  // The origin's own text form, as every other place shows an address.
+  FtnAddress origin = o;
+  const char* originText = origin.text();
+  out += "\001MSGID: ";
+  out += originText != nullptr ? originText : "";
+  std::snprintf(line, sizeof line, " %08lx", static_cast<unsigned long>(lines.msgIdSerial));
+  out += line;
+  out += '\r';
+  if (lines.replyId != nullptr && lines.replyId[0] != 0) {
+    out += "\001REPLY: ";
+    out += lines.replyId;
+    out += '\r';
+  }
+  if (lines.programId != nullptr && lines.programId[0] != 0) {
+    out += "\001PID: ";
+    out += lines.programId;
+    out += '\r';
+  }
+}
+
+void formatDateTime(const platform::LocalTime& time, char (&out)[kDateFieldSize]) {
+  const char* month = kMonths[wrap(time.month - 1, 12)];
+  std::snprintf(out, sizeof out, "%02d %s %02d  %02d:%02d:%02d", wrap(time.day, 100), month,
+                wrap(time.year, 100), wrap(time.hour, 100), wrap(time.minute, 100),
+                wrap(time.second, 100));
+}
+
+}  // namespace kelpanto::msgbase

@@ -1,0 +1,155 @@
+#include "platform/proc_text.h"
+
+#include <algorithm>
+#include <charconv>
+
+namespace kelpanto::platform::proc {
+
+namespace {
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+std::vector<std::string_view> fields(std::string_view line) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && isBlank(line[i])) ++i;
+    std::size_t start = i;
+    while (i < line.size() && !isBlank(line[i])) ++i;
+    if (i > start) out.push_back(line.substr(start, i - start));
+  }
+  return out;
+}
+
+template <typename Visit>
+void forEachLine(std::string_view text, Visit visit) {
+  while (!text.empty()) {
+    std::size_t end = text.find('\n');
+    visit(text.substr(0, end));
+    if (end == std::string_view::npos) break;
+    text.remove_prefix(end + 1);
+  }
+}
+
+std::string decodeOctalEscapes(std::string_view field) {
+  std::string out;
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] == '\\' && i + 3 < field.size()) {
+      std::string_view digits = field.substr(i + 1, 3);
+      bool octal =
+          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; });
+      if (octal) {
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        i += 3;
+        continue;
+      }
+    }
+    out += field[i];
+  }
+  return out;
+}
+
+template <typename Number>
+bool readNumber(std::string_view text, Number* out) {
+  auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), *out);
+  return error == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::vector<MountedFileSystem> parseMounts(std::string_view text) {
+  std::vector<MountedFileSystem> mounts;
+  forEachLine(text, [&](std::string_view line) {
+    std::vector<std::string_view> f = fields(line);
+    if (f.size() >= 3) mounts.push_back({decodeOctalEscapes(f[1]), decodeOctalEscapes(f[2])});
+  });
+  return mounts;
+}
+
+std::vector<std::string> parseBlockFileSystemTypes(std::string_view text) {
+  std::vector<std::string> types;
+  forEachLine(text, [&](std::string_view line) {
+    std::vector<std::string_view> f = fields(line);
+    if (f.size() == 1) types.emplace_back(f[0]);
+  });
+  return types;
+}
+
+bool isStorageBacked(std::string_view type, const std::vector<std::string>& blockTypes) {
+  static constexpr std::string_view kStoredWithoutDevice[] = {
+      "nfs", "nfs4", "cifs", "smb3", "9p", "virtiofs", "ceph", "glusterfs", "overlay", "zfs"};
+  for (std::string_view stored : kStoredWithoutDevice)
+    if (type == stored) return true;
+  return std::find(blockTypes.begin(), blockTypes.end(), type) != blockTypes.end();
+}
+
+std::optional<ProcStat> parseProcStat(std::string_view text) {
+  // The command sits in parentheses and may hold blanks and ")" itself, so
+  // the fields after it are counted from the last ")".
+  std::size_t open = text.find('(');
+  std::size_t close = text.rfind(')');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open)
+    return std::nullopt;
+  ProcStat stat;
+  std::vector<std::string_view> head = fields(text.substr(0, open));
+  if (head.size() != 1 || !readNumber(head[0], &stat.pid)) return std::nullopt;
+  stat.command = std::string(text.substr(open + 1, close - open - 1));
+  std::vector<std::string_view> f = fields(text.substr(close + 1));
+  // f[0] is field 3 of the file (state): field n is f[n - 3].
+  if (f.size() < 39) return std::nullopt;
+  bool ok = readNumber(f[1], &stat.parentPid) && readNumber(f[3], &stat.session) &&
+            readNumber(f[11], &stat.userTicks) && readNumber(f[12], &stat.systemTicks) &&
+            readNumber(f[16], &stat.nice) && readNumber(f[17], &stat.threads) &&
+            readNumber(f[37], &stat.realtimePriority) && readNumber(f[38], &stat.policy);
+  if (!ok) return std::nullopt;
+  return stat;
+}
+
+std::uint16_t priorityWord(unsigned policy, int nice, unsigned realtimePriority) {
+  constexpr unsigned kIdle = 1, kRegular = 2, kTimeCritical = 3;
+  unsigned cls = kRegular;
+  unsigned level;
+  switch (policy) {
+    case 5:  // SCHED_IDLE
+      cls = kIdle;
+      level = 0;
+      break;
+    case 1:  // SCHED_FIFO
+    case 2:  // SCHED_RR
+      cls = kTimeCritical;
+      level = std::min(realtimePriority, 99u) * 31 / 99;
+      break;
+    case 6:  // SCHED_DEADLINE
+      cls = kTimeCritical;
+      level = 31;
+      break;
+    default:  // SCHED_OTHER, SCHED_BATCH
+      level = static_cast<unsigned>(19 - std::clamp(nice, -20, 19)) * 31 / 39;
+      break;
+  }
+  return static_cast<std::uint16_t>(cls << 8 | level);
+}
+
+std::uint64_t toThirtySecondths(std::uint64_t clockTicks, long clockTicksPerSecond) {
+  if (clockTicksPerSecond <= 0) return 0;
+  auto perSecond = static_cast<std::uint64_t>(clockTicksPerSecond);
+  // Whole seconds and the rest apart, so that the product cannot overflow.
+  return clockTicks / perSecond * 32 + clockTicks % perSecond * 32 / perSecond;
+}
+
+KernelVersion parseKernelRelease(std::string_view release) {
+  std::uint32_t numbers[3] = {0, 0, 0};
+  const char* p = release.data();
+  const char* end = release.data() + release.size();
+  for (std::uint32_t& number : numbers) {
+    auto [next, error] = std::from_chars(p, end, number);
+    if (error != std::errc()) break;
+    p = next;
+    if (p == end || *p != '.') break;
+    ++p;
+  }
+  return {numbers[0], numbers[1], numbers[2]};
+}
+
+}  // namespace kelpanto::platform::proc

@@ -1,0 +1,57 @@
+#include "system/system_report.h"
+
+#include <string_view>
+
+#include "kelpanto.h"
+#include "platform/platform.h"
+#include "system/report_blocks.h"
+
+namespace kelpanto::system {
+
+namespace {
+
+// The white space of "%s" in the C locale.
+bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+}  // namespace
+
+std::optional<Route> splitRoute(const char* route) {
+  if (route == nullptr) return std::nullopt;
+  std::string words[3];
+  std::string_view rest(route);
+  for (std::string& word : words) {
+    std::size_t start = 0;
+    while (start < rest.size() && isSpace(rest[start])) ++start;
+    std::size_t end = start;
+    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    if (end == start || end - start > kRouteWordLimit) return std::nullopt;
+    word = rest.substr(start, end - start);
+    rest.remove_prefix(end);
+  }
+  return Route{std::move(words[0]), std::move(words[1]), std::move(words[2])};
+}
+
+bool buildSystemReport(ReportText& report) {
+  platform::SystemValues values;
+  if (platform::operations().querySystemValues(&values) < 0) return false;
+  appendSystemValues(report, values);
+  appendDrives(report);
+  appendProcessList(report);
+  report.close();
+  return true;
+}
+
+SysInfoStatus sendSystemReport(const char* directory, const char* route, std::span<char> buffer) {
+  if (buffer.empty()) return SysInfoStatus::noMemory;
+  std::optional<Route> words = splitRoute(route);
+  if (!words) return SysInfoStatus::badRoute;
+  ReportText report(buffer);
+  if (!buildSystemReport(report)) return SysInfoStatus::noSystemValues;
+  // The report text names no file, so the writer takes it as the text itself.
+  const char* written = KELSENDMAIL(directory, "SysOp", "SysOp", words->destination.c_str(),
+                                    words->origin.c_str(), "Query SysInfo", nullptr,
+                                    words->attributeLetters.c_str(), nullptr, buffer.data());
+  return written != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
+}
+
+}  // namespace kelpanto::system
