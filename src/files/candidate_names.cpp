@@ -21,10 +21,12 @@ char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 
 NameParts splitSourceName(std::string_view sourcePath) {
   std::size_t slash = sourcePath.rfind('/');
-  std::string_view part = slash == std::string_view::npos ? sourcePath : sourcePath.substr(slash + 1);
+  std::string_view part =
+      slash == std::string_view::npos ? sourcePath : sourcePath.substr(slash + 1);
   std::size_t dot = part.rfind('.');
   std::string_view name = part.substr(0, dot);
-  std::string_view extension = dot == std::string_view::npos ? std::string_view() : part.substr(dot);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : part.substr(dot);
   return {std::string(name.substr(0, kMaxNamePartLength)),
           std::string(extension.substr(0, kMaxNamePartLength))};
 }

@@ -37,9 +37,12 @@ PlacementStatus placeFile(const char* source, bool move, const char* targetDir) 
     // The name was free a moment ago; if another process took it since, the
     // transfer refuses to replace it and the next candidate is tried.
     switch (transferFile(sourcePath, target, move, &state)) {
-      case TransferResult::done: return PlacementStatus::placed;
-      case TransferResult::targetTaken: continue;
-      case TransferResult::failed: return PlacementStatus::transferFailed;
+      case TransferResult::done:
+        return PlacementStatus::placed;
+      case TransferResult::targetTaken:
+        continue;
+      case TransferResult::failed:
+        return PlacementStatus::transferFailed;
     }
   }
   return PlacementStatus::noFreeName;

@@ -69,8 +69,8 @@ bool copyData(int in, int out, const FileStatus& source) {
     CopyResult rc = kernelCopy(
         [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
     if (rc == CopyResult::unsupported) {
-      rc = kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); },
-                      source.size);
+      rc =
+          kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); }, source.size);
     }
     if (rc != CopyResult::unsupported) return rc == CopyResult::done;
   }
@@ -89,6 +89,9 @@ TransferResult copyFile(const std::string& source, const std::string& target, bo
   if (out.fd() == -EEXIST) return TransferResult::targetTaken;
   if (!out.isOpen()) return TransferResult::failed;
 
+  // Room for the whole file in one request is much cheaper than growing it
+  // page by page. Only a courtesy: where it fails, the copy itself decides.
+  if (status.isRegular && status.size > 0) operations().preallocate(out.fd(), status.size);
   bool whole = copyData(in.fd(), out.fd(), status);
   // Permissions are a courtesy: a file system without them (FAT) still gets the data.
   if (whole) operations().setPermissions(out.fd(), status.permissions & kPermissionBits);

@@ -43,4 +43,6 @@ unsigned shutdownFileSystems();
 unsigned requestRestart(long handle);
 unsigned closeShutdownDevice(long handle);
 
+int preallocate(int fd, std::uint64_t size);
+
 }  // namespace kelpanto::platform::posix

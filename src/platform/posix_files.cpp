@@ -30,10 +30,18 @@ void fillStatus(const struct stat& st, FileStatus* status) {
 int openFile(const char* path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::read: flags |= O_RDONLY; break;
-    case OpenMode::readWrite: flags |= O_RDWR; break;
-    case OpenMode::createExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-    case OpenMode::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::readWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::createExclusive:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::createOrTruncate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
   }
   int fd;
   do {
@@ -152,6 +160,14 @@ int lockFile(int fd) {
   int rc;
   do {
     rc = ::flock(fd, LOCK_EX);
+  } while (rc < 0 && errno == EINTR);
+  return rc < 0 ? failure() : 0;
+}
+
+int preallocate(int fd, std::uint64_t size) {
+  int rc;
+  do {
+    rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
   } while (rc < 0 && errno == EINTR);
   return rc < 0 ? failure() : 0;
 }

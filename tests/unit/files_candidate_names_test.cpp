@@ -52,7 +52,8 @@ TEST(FilesNames, SequencesInOrder) {
   std::vector<std::string> bundle = allCandidates("0000FFFE.mo5");
   ASSERT_EQ(bundle.size(), 1u + 36u + 1000u);
   EXPECT_EQ(bundle[0], "0000FFFE.mo5");
-  EXPECT_EQ(bundle[1], "0000FFFE.mo0");  // the walk starts at 0 whatever the source's last character
+  EXPECT_EQ(bundle[1],
+            "0000FFFE.mo0");  // the walk starts at 0 whatever the source's last character
   EXPECT_EQ(bundle[11], "0000FFFE.moA");  // upper-case sequence characters
   EXPECT_EQ(bundle[36], "0000FFFE.moZ");
   EXPECT_EQ(bundle[37], "0000FFFE.000");
@@ -69,12 +70,13 @@ TEST(FilesNames, BundleTest) {
     const char* fileName;
     bool bundle;
   } cases[] = {
-      {"0000FFFE.MO0", true},  {"abcdef09.su9", true},  {"0000FFFE.Fr3", true},
-      {"0000FFFE.THZ", true},  {"0000FFFE.TXT", false}, {"000FFFE.MO0", false},
+      {"0000FFFE.MO0", true},   {"abcdef09.su9", true},  {"0000FFFE.Fr3", true},
+      {"0000FFFE.THZ", true},   {"0000FFFE.TXT", false}, {"000FFFE.MO0", false},
       {"00000FFFE.MO0", false}, {"ABCDEFGH.MO0", false}, {"0000FFFE.MO", false},
-      {"0000FFFE.MO00", false}, {"0000FFFE", false},    {"0000FFFE.XMO", false},
+      {"0000FFFE.MO00", false}, {"0000FFFE", false},     {"0000FFFE.XMO", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(isBundleName(splitSourceName(c.fileName)), c.bundle) << c.fileName;
+  for (const Case& c : cases)
+    EXPECT_EQ(isBundleName(splitSourceName(c.fileName)), c.bundle) << c.fileName;
 }
 
 TEST(FilesNames, TargetPathSeparator) {
@@ -107,7 +109,7 @@ TEST(FilesNames, PlacementTable) {
       {"0000FFFE.TU7", {"0000FFFE.TU7"}, "0000FFFE.TU0"},
       {"0000FFFE.MO0", range("0000FFFE.MO", kAll36), "0000FFFE.000"},
       {"README", {"README"}, "README.000"},
-      {"0000fffe.mo5", range("0000fffe.mo", "0123456789") ,"0000fffe.moA"},
+      {"0000fffe.mo5", range("0000fffe.mo", "0123456789"), "0000fffe.moA"},
       {"0000FFFE.TXT", {"0000FFFE.TXT"}, "0000FFFE.000"},
       {"000FFFE.MO0", {"000FFFE.MO0"}, "000FFFE.000"},
       {"00000FFFE.MO0", {"00000FFFE.MO0"}, "00000FFFE.000"},
@@ -117,7 +119,7 @@ TEST(FilesNames, PlacementTable) {
       {"archive.tar.gz", {"archive.tar.gz"}, "archive.tar.000"},
       {".profile", {".profile"}, ".000"},
       {"C:\\TMP\\R.TXT", {}, "C:\\TMP\\R.TXT"},
-      {"0000FFFE.MOZ", range("0000FFFE.MO", kAll36) , "0000FFFE.000"},
+      {"0000FFFE.MOZ", range("0000FFFE.MO", kAll36), "0000FFFE.000"},
   };
   for (const Case& c : cases) {
     TempDir dir;

@@ -58,8 +58,12 @@ TEST(FilesConcurrent, EveryFileArrivesAndNoneIsReplaced) {
               rc = KELMOVEFILETO(source.c_str(), in.c_str());
               break;
             }
-            case 1: rc = KELPANTOMOVEFILETO(source.c_str(), 0, in.c_str()); break;
-            default: rc = KELMOVEFILETO(source.c_str(), in.c_str()); break;
+            case 1:
+              rc = KELPANTOMOVEFILETO(source.c_str(), 0, in.c_str());
+              break;
+            default:
+              rc = KELMOVEFILETO(source.c_str(), in.c_str());
+              break;
           }
           if (rc != 1) ++failures;
         }

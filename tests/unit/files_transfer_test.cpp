@@ -15,13 +15,13 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelpanto;
+using kelpanto::testing::readFile;
+using kelpanto::testing::TempDir;
+using kelpanto::testing::writeFile;
 using platform::OpenMode;
 using platform::Operations;
 using platform::posixOperations;
 using platform::ScopedOperation;
-using kelpanto::testing::readFile;
-using kelpanto::testing::TempDir;
-using kelpanto::testing::writeFile;
 
 // What the stand-in operations saw or should do; reset by the fixture.
 int copyRangeCalls, sendFileCalls, readCalls, writeCalls;
@@ -117,7 +117,8 @@ class FilesTransfer : public ::testing::Test {
     fs::create_directory(dir_.path() / "in");
     // Not a whole number of copy buffers, and no byte like its neighbour.
     content_.resize((3 << 20) + 123);
-    for (std::size_t i = 0; i < content_.size(); ++i) content_[i] = static_cast<char>(i * 7 + i / 251);
+    for (std::size_t i = 0; i < content_.size(); ++i)
+      content_[i] = static_cast<char>(i * 7 + i / 251);
     source_ = dir_.file("out/0000FFFE.SA1");
     in_ = dir_.file("in");
     reset();
@@ -192,11 +193,17 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
     RemoveOp remove = posixOperations().removeFile;
   };
   Row rows[] = {
-      {.what = "short write, then disk full", .range = copyRangeDeclines, .send = sendFileDeclines,
+      {.what = "short write, then disk full",
+       .range = copyRangeDeclines,
+       .send = sendFileDeclines,
        .write = writeShortThenDiskFull},
-      {.what = "write takes nothing", .range = copyRangeDeclines, .send = sendFileDeclines,
+      {.what = "write takes nothing",
+       .range = copyRangeDeclines,
+       .send = sendFileDeclines,
        .write = writeNothing},
-      {.what = "read error", .range = copyRangeDeclines, .send = sendFileDeclines,
+      {.what = "read error",
+       .range = copyRangeDeclines,
+       .send = sendFileDeclines,
        .read = readFailsLater},
       {.what = "disk full in copy range", .range = copyRangeFullDiskLater},
       {.what = "disk full at the first copy range", .range = copyRangeFullDisk},
