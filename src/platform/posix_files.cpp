@@ -30,18 +30,10 @@ void fillStatus(const struct stat& st, FileStatus* status) {
 int openFile(const char* path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::read:
-      flags |= O_RDONLY;
-      break;
-    case OpenMode::readWrite:
-      flags |= O_RDWR;
-      break;
-    case OpenMode::createExclusive:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
-      break;
-    case OpenMode::createOrTruncate:
-      flags |= O_WRONLY | O_CREAT | O_TRUNC;
-      break;
+    case OpenMode::read: flags |= O_RDONLY; break;
+    case OpenMode::readWrite: flags |= O_RDWR; break;
+    case OpenMode::createExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
+    case OpenMode::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
   }
   int fd;
   do {
