@@ -56,6 +56,8 @@ long readCounted(int fd, void* buffer, std::size_t size) {
   return posixOperations().readFile(fd, buffer, size);
 }
 
+int preallocateUnsupported(int, std::uint64_t) { return -EOPNOTSUPP; }
+
 // Faults.
 long writeShortThenDiskFull(int fd, const void* buffer, std::size_t size) {
   if (writeCalls++ == 0) return posixOperations().writeFile(fd, buffer, size / 2);
@@ -109,6 +111,7 @@ using WriteOp = long (*)(int, const void*, std::size_t);
 using OpenOp = int (*)(const char*, OpenMode, unsigned);
 using CloseOp = int (*)(int);
 using RemoveOp = int (*)(const char*);
+using PreallocateOp = int (*)(int, std::uint64_t);
 
 class FilesTransfer : public ::testing::Test {
  protected:
@@ -148,6 +151,7 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     CopyOp range;
     CopyOp send;
     const char* wayUsed;  // "rename", "range", "send" or "buffer"
+    PreallocateOp preallocate = posixOperations().preallocate;
   } rows[] = {
       {"rename", true, posixOperations().renameNoReplace, copyRange, sendFile, "rename"},
       {"rename refused", true, renameRefused, copyRange, sendFile, "range"},
@@ -157,6 +161,8 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
        "send"},
       {"both kernel ways decline", true, renameCrossDevice, copyRangeDeclines, sendFileDeclines,
        "buffer"},
+      {"no room reserved", true, renameCrossDevice, copyRange, sendFile, "range",
+       preallocateUnsupported},
       {"copy", false, renameRefused, copyRange, sendFile, "range"},
       {"copy, buffered", false, renameRefused, copyRangeDeclines, sendFileDeclines, "buffer"},
   };
@@ -166,6 +172,7 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     ScopedOperation range(&Operations::copyFileRange, row.range);
     ScopedOperation send(&Operations::sendFile, row.send);
     ScopedOperation read(&Operations::readFile, readCounted);
+    ScopedOperation preallocate(&Operations::preallocate, row.preallocate);
     fs::remove(dir_.file("in/0000FFFE.SA1"));
 
     ASSERT_EQ(KELPANTOMOVEFILETO(source_.c_str(), row.move, in_.c_str()), 1) << row.what;
