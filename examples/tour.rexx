@@ -58,7 +58,40 @@ messageBase:
   return
 
 filePlacement:
+  say
+  say '-- File placement (a taken name is never replaced: the file gets the next free one)'
+  address system 'mkdir -p outbound inbound'
+  files = '0000FFFE.MO0 0000FFFE.MO0 0000FFFE.MO0 report.txt report.txt'
+  do i = 1 to words(files)
+    source = 'outbound/'word(files, i)
+    call charout source, 'file' i
+    call stream source, 'c', 'close'
+    before = listing('inbound')
+    answer = RxKelMoveFileTo(source, 'inbound')
+    say '  'left('RxKelMoveFileTo('''source''', ''inbound'')', 52) answer,
+        '  placed as inbound/'newName(before, listing('inbound'))
+  end
+  say '  'left('RxKelMoveFileTo(''outbound/none.pkt'', ''inbound'')', 52),
+      RxKelMoveFileTo('outbound/none.pkt', 'inbound') '(no such file)'
   return
+
+/* The names in a folder, separated by blanks. */
+listing: procedure
+  parse arg folder
+  address system 'ls -1' folder with output stem names.
+  text = ''
+  do i = 1 to names.0
+    text = text names.i
+  end
+  return text
+
+/* The one name in after that is not in before. */
+newName: procedure
+  parse arg before, after
+  do i = 1 to words(after)
+    if wordpos(word(after, i), before) = 0 then return word(after, i)
+  end
+  return '(none)'
 
 nodelist:
   return

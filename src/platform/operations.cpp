@@ -38,6 +38,7 @@ constexpr Operations kPosix = {
     posix::shutdownFileSystems,
     posix::requestRestart,
     posix::closeShutdownDevice,
+    posix::preallocate,
 };
 
 Operations current = kPosix;

@@ -137,6 +137,11 @@ struct Operations {
   unsigned (*shutdownFileSystems)();
   unsigned (*requestRestart)(long handle);
   unsigned (*closeShutdownDevice)(long handle);
+
+  // Reserves room for size bytes of an open file without changing its
+  // length, so that a large copy need not grow the file block by block;
+  // 0, or -errno where the file system cannot (-EOPNOTSUPP) or the disk is full.
+  int (*preallocate)(int fd, std::uint64_t size);
 };
 
 // The table in force; the POSIX one unless a test replaced entries.

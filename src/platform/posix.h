@@ -42,4 +42,6 @@ unsigned shutdownFileSystems();
 unsigned requestRestart(long handle);
 unsigned closeShutdownDevice(long handle);
 
+int preallocate(int fd, std::uint64_t size);
+
 }  // namespace kelpanto::platform::posix

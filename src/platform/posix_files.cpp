@@ -156,4 +156,12 @@ int lockFile(int fd) {
   return rc < 0 ? failure() : 0;
 }
 
+int preallocate(int fd, std::uint64_t size) {
+  int rc;
+  do {
+    rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
+  } while (rc < 0 && errno == EINTR);
+  return rc < 0 ? failure() : 0;
+}
+
 }  // namespace kelpanto::platform::posix

@@ -1,0 +1,81 @@
+#include "files/candidate_names.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace kelpanto::files {
+
+namespace {
+
+constexpr std::string_view kSequenceCharacters = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+constexpr std::string_view kDayCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
+constexpr int kNumberedNames = 1000;
+
+bool isHexDigit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+
+}  // namespace
+
+NameParts splitSourceName(std::string_view sourcePath) {
+  std::size_t slash = sourcePath.rfind('/');
+  std::string_view part =
+      slash == std::string_view::npos ? sourcePath : sourcePath.substr(slash + 1);
+  std::size_t dot = part.rfind('.');
+  std::string_view name = part.substr(0, dot);
+  std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : part.substr(dot);
+  return {std::string(name.substr(0, kMaxNamePartLength)),
+          std::string(extension.substr(0, kMaxNamePartLength))};
+}
+
+bool isBundleName(const NameParts& parts) {
+  if (parts.name.size() != 8 || parts.extension.size() != 4) return false;
+  for (char c : parts.name) {
+    if (!isHexDigit(c)) return false;
+  }
+  for (std::string_view day : kDayCodes) {
+    if (upperAscii(parts.extension[1]) == day[0] && upperAscii(parts.extension[2]) == day[1])
+      return true;
+  }
+  return false;
+}
+
+CandidateNames::CandidateNames(NameParts parts)
+    : parts_(std::move(parts)), bundle_(isBundleName(parts_)) {}
+
+bool CandidateNames::next(std::string* fileName) {
+  int index = index_++;
+  if (index == 0) {
+    *fileName = parts_.name + parts_.extension;
+    return true;
+  }
+  index -= 1;
+  if (bundle_) {
+    if (index < static_cast<int>(kSequenceCharacters.size())) {
+      *fileName = parts_.name + parts_.extension;
+      fileName->back() = kSequenceCharacters[static_cast<std::size_t>(index)];
+      return true;
+    }
+    index -= static_cast<int>(kSequenceCharacters.size());
+  }
+  if (index < kNumberedNames) {
+    char extension[16];
+    std::snprintf(extension, sizeof extension, ".%03d", index);
+    *fileName = parts_.name + extension;
+    return true;
+  }
+  index_ = index_ - 1;  // stay at the end however often asked
+  return false;
+}
+
+std::string joinTargetPath(std::string_view directory, std::string_view fileName) {
+  std::string path(directory);
+  if (!path.empty() && path.back() != '/') path += '/';
+  path += fileName;
+  return path;
+}
+
+}  // namespace kelpanto::files

@@ -1,0 +1,131 @@
+#include "files/transfer.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "platform/file_handle.h"
+#include "platform/platform.h"
+
+namespace kelpanto::files {
+
+namespace {
+
+using platform::FileHandle;
+using platform::FileStatus;
+using platform::OpenMode;
+using platform::operations;
+
+// Large enough that the system-call cost vanishes against the copying.
+constexpr std::size_t kCopyBufferSize = 1 << 20;
+// Bytes asked of the kernel per call; it may move fewer.
+constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
+// Only the owner may touch the copy until it is whole and gets the source's bits.
+constexpr unsigned kNewFilePermissions = 0600;
+constexpr unsigned kPermissionBits = 0777;
+
+enum class CopyResult { done, unsupported, failed };
+
+// The answers with which a kernel copy path declines a pair of files (other
+// file systems, file kinds it cannot handle, an older kernel).
+bool declined(long rc) {
+  return rc == -EXDEV || rc == -EINVAL || rc == -ENOSYS || rc == -EOPNOTSUPP;
+}
+
+// Runs one kernel copy path to the end of the source. It may decline only
+// before it moved a byte, so that the next path starts at the beginning; a
+// path that reports the end at once for a source that has bytes (as some
+// pseudo files do) counts as declining too.
+template <typename Step>
+CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
+  bool moved = false;
+  for (;;) {
+    long n = step();
+    if (n > 0) {
+      moved = true;
+      continue;
+    }
+    if (n == 0) return moved || sourceSize == 0 ? CopyResult::done : CopyResult::unsupported;
+    return !moved && declined(n) ? CopyResult::unsupported : CopyResult::failed;
+  }
+}
+
+CopyResult bufferedCopy(int in, int out) {
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+  if (!buffer) return CopyResult::failed;
+  for (;;) {
+    long n = operations().readFile(in, buffer.get(), kCopyBufferSize);
+    if (n == 0) return CopyResult::done;
+    if (n < 0) return CopyResult::failed;
+    if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
+      return CopyResult::failed;
+  }
+}
+
+bool copyData(int in, int out, const FileStatus& source) {
+  if (source.isRegular) {
+    CopyResult rc = kernelCopy(
+        [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
+    if (rc == CopyResult::unsupported) {
+      rc =
+          kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); }, source.size);
+    }
+    if (rc != CopyResult::unsupported) return rc == CopyResult::done;
+  }
+  return bufferedCopy(in, out) == CopyResult::done;
+}
+
+TransferResult copyFile(const std::string& source, const std::string& target, bool move) {
+  // The source is opened first, so that a missing source leaves nothing behind.
+  FileHandle in(source.c_str(), OpenMode::read);
+  if (!in.isOpen()) return TransferResult::failed;
+  FileStatus status;
+  if (operations().statFile(in.fd(), &status) < 0 || status.isDirectory)
+    return TransferResult::failed;
+
+  FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
+  if (out.fd() == -EEXIST) return TransferResult::targetTaken;
+  if (!out.isOpen()) return TransferResult::failed;
+
+  // Room for the whole file in one request is much cheaper than growing it
+  // page by page. Only a courtesy: where it fails, the copy itself decides.
+  if (status.isRegular && status.size > 0) operations().preallocate(out.fd(), status.size);
+  bool whole = copyData(in.fd(), out.fd(), status);
+  // Permissions are a courtesy: a file system without them (FAT) still gets the data.
+  if (whole) operations().setPermissions(out.fd(), status.permissions & kPermissionBits);
+  // A file system may report a failed write only when the file is closed.
+  if (out.close() < 0) whole = false;
+  in.close();
+  // The target is ours alone (created exclusively above), so removing it
+  // takes nothing from anybody.
+  if (!whole) {
+    operations().removeFile(target.c_str());
+    return TransferResult::failed;
+  }
+  // A move that cannot remove its source has not moved: keeping both would
+  // hand the same file on twice, so the copy goes again and the call fails.
+  if (move && operations().removeFile(source.c_str()) < 0) {
+    operations().removeFile(target.c_str());
+    return TransferResult::failed;
+  }
+  return TransferResult::done;
+}
+
+}  // namespace
+
+TransferResult transferFile(const std::string& source, const std::string& target, bool move,
+                            TransferState* state) {
+  if (move && !state->crossesFileSystems) {
+    int rc = operations().renameNoReplace(source.c_str(), target.c_str());
+    if (rc == 0) return TransferResult::done;
+    if (rc == -EEXIST) return TransferResult::targetTaken;
+    if (rc == -EXDEV) state->crossesFileSystems = true;
+    // Any other refusal (a folder the rename may not change, a missing
+    // source or target folder) is left to the copy, which reports its own.
+  }
+  return copyFile(source, target, move);
+}
+
+}  // namespace kelpanto::files

@@ -1,0 +1,83 @@
+/* RxKelMoveFileTo as a script meets it: OK and ERROR, the names files get,
+   and the incorrect calls. */
+options noext_commands_as_funcs
+failures = 0
+call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
+call RxKelLoadFuncs
+address system 'mkdir out in'
+
+/* Three bundles of one name, then a plain name twice. */
+do i = 1 to 3
+  call writeText 'out/0000FFFE.MO0', 'bundle' i
+  failures = failures + expect('bundle' i, RxKelMoveFileTo('out/0000FFFE.MO0', 'in'), 'OK')
+end
+failures = failures + expect('first keeps its name', readText('in/0000FFFE.MO0'), 'bundle 1')
+failures = failures + expect('second gets MO1', readText('in/0000FFFE.MO1'), 'bundle 2')
+failures = failures + expect('third gets MO2', readText('in/0000FFFE.MO2'), 'bundle 3')
+failures = failures + expect('source moved', exists('out/0000FFFE.MO0'), 0)
+
+call writeText 'out/report.txt', 'one'
+failures = failures + expect('plain name', RxKelMoveFileTo('out/report.txt', 'in/'), 'OK')
+call writeText 'out/report.txt', 'two'
+failures = failures + expect('plain name again', RxKelMoveFileTo('out/report.txt', 'in'), 'OK')
+failures = failures + expect('numbered', readText('in/report.000'), 'two')
+
+/* An empty folder is the current one. */
+call writeText 'out/here.pkt', 'here'
+failures = failures + expect('empty folder', RxKelMoveFileTo('out/here.pkt', ''), 'OK')
+failures = failures + expect('landed here', readText('here.pkt'), 'here')
+call writeText 'out/here.pkt', 'again'
+failures = failures + expect('empty folder again', RxKelMoveFileTo('out/here.pkt', ''), 'OK')
+failures = failures + expect('numbered here', readText('here.000'), 'again')
+
+/* Failures answer ERROR and touch nothing. */
+failures = failures + expect('missing source', RxKelMoveFileTo('out/none.pkt', 'in'), 'ERROR')
+call writeText 'out/stay.pkt', 'stay'
+failures = failures + expect('missing folder', RxKelMoveFileTo('out/stay.pkt', 'nowhere'), 'ERROR')
+failures = failures + expect('source stays', readText('out/stay.pkt'), 'stay')
+failures = failures + expect('folder as source', RxKelMoveFileTo('out/', 'in'), 'ERROR')
+failures = failures + expect('omitted source', RxKelMoveFileTo(, 'in'), 'ERROR')
+failures = failures + expect('too long', RxKelMoveFileTo('out/stay.pkt', copies('d', 5000)), 'ERROR')
+failures = failures + expect('source stays again', readText('out/stay.pkt'), 'stay')
+
+failures = failures + expect('one argument', callRc("RxKelMoveFileTo('out/stay.pkt')"), 40)
+failures = failures + expect('three arguments', callRc("RxKelMoveFileTo('a', 'b', 'c')"), 40)
+failures = failures + expect('no arguments', callRc('RxKelMoveFileTo()'), 40)
+/* The interpreter drops a trailing omitted argument: this is one argument. */
+failures = failures + expect('omitted folder', callRc("RxKelMoveFileTo('out/stay.pkt', )"), 40)
+failures = failures + expect('source stays after 40', readText('out/stay.pkt'), 'stay')
+exit failures <> 0
+
+writeText: procedure
+  parse arg file, text
+  call stream file, 'c', 'open write replace'
+  call charout file, text
+  call stream file, 'c', 'close'
+  return
+
+readText: procedure
+  parse arg file
+  if \exists(file) then return '(missing)'
+  text = charin(file, 1, chars(file))
+  call stream file, 'c', 'close'
+  return text
+
+exists: procedure
+  parse arg file
+  return stream(file, 'c', 'query exists') \= ''
+
+/* The return code the interpreter saw for a call (0 when it succeeded). */
+callRc:
+  parse arg expression
+  signal on syntax name callFailed
+  interpret 'x =' expression
+  return 0
+callFailed:
+  return rc
+
+/* 0 when the two agree, else 1 and a line that makes the test fail. */
+expect: procedure
+  parse arg what, actual, expected
+  if actual == expected then return 0
+  say 'FAIL:' what '- got ['actual'] expected ['expected']'
+  return 1
