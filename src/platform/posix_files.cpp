@@ -102,7 +102,12 @@ int renameNoReplace(const char* from, const char* to) {
   // File systems without the flag: a hard link refuses an existing name just
   // as well, and the unlink then completes the move.
   if (::link(from, to) < 0) return failure();
-  ::unlink(from);
+  if (::unlink(from) < 0) {
+    // Two names for one file would hand it on twice: undo the link.
+    int rc = failure();
+    ::unlink(to);
+    return rc;
+  }
   return 0;
 }
 
