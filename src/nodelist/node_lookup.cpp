@@ -1,5 +1,6 @@
 #include "nodelist/node_lookup.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -30,9 +31,13 @@ bool readExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
 
 // Positioned reads of the index. The first bytes are read once, so that the
 // header and the file list (read twice per lookup) usually cost no further
-// system call; every other read goes to the file.
+// system call; once the search has narrowed to a few hundred records, they
+// are read in one call and the remaining probes are served from memory. The
+// search itself, and so its answer, stays the same.
 class IndexReader {
  public:
+  static constexpr std::size_t kBlockSize = 4096;
+
   explicit IndexReader(int fd) : fd_(fd) {
     long n = operations().readAt(fd_, prefix_, sizeof prefix_, 0);
     prefixSize_ = n > 0 ? static_cast<std::size_t>(n) : 0;
@@ -43,13 +48,29 @@ class IndexReader {
       std::memcpy(buffer, prefix_ + offset, size);
       return true;
     }
+    if (blockSize_ != 0 && offset >= blockOffset_ && offset + size <= blockOffset_ + blockSize_) {
+      std::memcpy(buffer, block_ + (offset - blockOffset_), size);
+      return true;
+    }
     return readExactly(fd_, buffer, size, offset);
   }
+
+  // Reads size bytes (at most kBlockSize) at offset for the reads to come.
+  bool holdBlock(std::uint64_t offset, std::size_t size) {
+    if (!readExactly(fd_, block_, size, offset)) return false;
+    blockOffset_ = offset;
+    blockSize_ = size;
+    return true;
+  }
+  bool holdsBlock() const { return blockSize_ != 0; }
 
  private:
   int fd_;
   unsigned char prefix_[512];
   std::size_t prefixSize_ = 0;
+  unsigned char block_[kBlockSize];
+  std::uint64_t blockOffset_ = 0;
+  std::size_t blockSize_ = 0;
 };
 
 int compareRecord(const unsigned char* record, const msgbase::FtnAddress& key) {
@@ -166,6 +187,11 @@ NodeLookupStatus nodeLookup(const char* indexPath, const msgbase::FtnAddress& ke
     std::uint64_t low = 0, high = count;
     bool found = false;
     while (!found && high - low > 5) {
+      std::uint64_t last = std::min(high, count - 1);
+      std::uint64_t span = (last - low + 1) * kRecordSize;
+      if (!index.holdsBlock() && span <= IndexReader::kBlockSize &&
+          !index.holdBlock(tableStart + kRecordSize * low, static_cast<std::size_t>(span)))
+        return NodeLookupStatus::indexUnreadable;
       std::uint64_t mid = (low + high) / 2;
       switch (probe(index, tableStart, mid, key, record)) {
         case Probe::equal:
@@ -181,11 +207,19 @@ NodeLookupStatus nodeLookup(const char* indexPath, const msgbase::FtnAddress& ke
           return NodeLookupStatus::indexUnreadable;
       }
     }
-    for (std::uint64_t i = low; !found && i <= high; ++i) {
-      if (i >= count) continue;
-      Probe p = probe(index, tableStart, i, key, record);
-      if (p == Probe::unreadable) return NodeLookupStatus::indexUnreadable;
-      found = p == Probe::equal;
+    // The window is read with one call and scanned in the same order.
+    if (!found && low < count) {
+      std::uint64_t last = std::min(high, count - 1);
+      unsigned char window[6 * kRecordSize];
+      std::size_t size = static_cast<std::size_t>(last - low + 1) * kRecordSize;
+      if (!index.read(window, size, tableStart + kRecordSize * low))
+        return NodeLookupStatus::indexUnreadable;
+      for (std::size_t at = 0; !found && at < size; at += kRecordSize) {
+        if (compareRecord(window + at, key) == 0) {
+          std::memcpy(record, window + at, kRecordSize);
+          found = true;
+        }
+      }
     }
     if (!found) return NodeLookupStatus::notListed;
 

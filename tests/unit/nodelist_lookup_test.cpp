@@ -302,7 +302,7 @@ TEST_F(NodeLookupTest, NameLongerThanSixHundredBytesIsReadWhole) {
 TEST_F(NodeLookupTest, ReadErrorDuringTheSearchIsNotANotListed) {
   kt::writeFile(textPath(1), "x\n");
   std::string records;
-  for (unsigned i = 0; i < 100; ++i) records += indexRecord(2, 1, i, 0, 1, 0);
+  for (unsigned i = 0; i < 1000; ++i) records += indexRecord(2, 1, i, 0, 1, 0);
   std::string index = writeIndex(records);
   ScopedOperation<long (*)(int, void*, std::size_t, std::uint64_t)> failing(
       &Operations::readAt,
@@ -310,7 +310,7 @@ TEST_F(NodeLookupTest, ReadErrorDuringTheSearchIsNotANotListed) {
         if (offset >= 512) return -EIO;  // beyond the part read with the header
         return platform::posixOperations().readAt(fd, buffer, size, offset);
       });
-  EXPECT_EQ(lookup(index, {2, 1, 90}), NodeLookupStatus::indexUnreadable);
+  EXPECT_EQ(lookup(index, {2, 1, 900}), NodeLookupStatus::indexUnreadable);
 }
 
 // Random bytes behind a valid header, and random bytes throughout: any status
