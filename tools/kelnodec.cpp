@@ -76,7 +76,10 @@ int main(int argc, char** argv) {
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   if (status != CompileStatus::ok) {
     std::fprintf(stderr, "kelnodec: %s; no index written\n", error.c_str());
-    return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ? 2 : 1;
+    return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ||
+                   status == CompileStatus::indexIsInput
+               ? 2
+               : 1;
   }
   std::printf("kelnodec: %s: %zu addresses from %zu file%s", output.c_str(), summary.records,
               inputs.size(), inputs.size() == 1 ? "" : "s");

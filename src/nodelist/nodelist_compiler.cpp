@@ -360,6 +360,11 @@ CompileStatus compileNodelists(const std::string& indexPath,
     return CompileStatus::tooManyFiles;
   }
   for (const std::string& name : nodelists) {
+    // Renaming the index into place would replace that nodelist.
+    if (name == indexPath) {
+      *error = "the index " + indexPath + " is also named as a nodelist";
+      return CompileStatus::indexIsInput;
+    }
     if (name.size() + 1 > kNameBufferSize) {
       *error = "the name " + name.substr(0, 40) + "... is longer than the " +
                std::to_string(kNameBufferSize - 1) + " characters readers of the index hold";

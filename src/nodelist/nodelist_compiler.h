@@ -42,7 +42,15 @@ std::uint16_t nodelistCrc16(std::string_view bytes);
 std::string buildIndex(const std::vector<std::string>& names, std::vector<ListedLine> lines,
                        std::vector<std::string>* messages, CompileSummary* summary);
 
-enum class CompileStatus { ok, noFiles, tooManyFiles, nameTooLong, unreadableInput, writeFailed };
+enum class CompileStatus {
+  ok,
+  noFiles,
+  tooManyFiles,
+  indexIsInput,
+  nameTooLong,
+  unreadableInput,
+  writeFailed,
+};
 
 // Reads the nodelists, builds the index and puts it in place atomically: it
 // is written to a new file beside the target and renamed over it, so a reader

@@ -231,6 +231,7 @@ TEST_F(CompileTest, RefusalsLeaveNothingBehind) {
   EXPECT_EQ(compile({list, dir_.file("missing")}), CompileStatus::unreadableInput);
   EXPECT_NE(error_.find("missing"), std::string::npos);
   EXPECT_EQ(compile({dir_.path().string()}), CompileStatus::unreadableInput);
+  EXPECT_EQ(compile({list, index_}), CompileStatus::indexIsInput);
   EXPECT_EQ(kt::readFile(index_), "the old index");
   EXPECT_EQ(filesInDir(), 2u);
   ASSERT_EQ(compile(fifteen), CompileStatus::ok) << error_;
