@@ -94,6 +94,49 @@ newName: procedure
   return '(none)'
 
 nodelist:
+  say
+  say '-- Nodelist: kelnodec compiles the sample nodelist and point list'
+  command = 'kelnodec -o nodelist.idx' examples'/nodelist.045' examples'/points.045'
+  say '  $' command
+  address system command '2>&1' with output stem compiled.
+  do i = 1 to compiled.0
+    say '  'compiled.i
+  end
+  say
+  say '-- RxKelNodelist: one item about one node'
+  call nodelistItem '2:250/10', 'Sysop'
+  call nodelistItem '2:250/10', 'Host'
+  call nodelistItem '2:250/10', 'Location'
+  call nodelistItem '2:250/10', 'CM'
+  call nodelistItem '2:250/10', 'MO'
+  call nodelistItem '2:250/11', 'mo'
+  call nodelistItem '3:712/1', 'Node'
+  call nodelistItem '2:250/10.2', 'Sysop'
+  call nodelistItem '2:250/11.1', 'String'
+  call nodelistItem '2:250/99', 'Sysop'
+  say
+  say '-- RxKelNodeinfo: everything about one node, into a stem'
+  call nodeInfo '2:24/1'
+  call nodeInfo '2:250/10.2'
+  call nodeInfo '2:250/99'
+  call nodeInfo '250/10'
+  return
+
+nodelistItem:
+  parse arg address, keyword
+  answer = strip(RxKelNodelist('nodelist.idx', address, keyword), 'T', '0a'x)
+  say '  'left('RxKelNodelist(idx, '''address''', '''keyword''')', 44) answer
+  return
+
+nodeInfo:
+  parse arg address
+  answer = RxKelNodeinfo('nodelist.idx', address, 'node')
+  say '  RxKelNodeinfo(idx, '''address''', ''node'') =' answer
+  if answer = 'OK' then do
+    say '    node.SYSOP='node.SYSOP '  node.NAME='node.NAME '  node.LOCATION='node.LOCATION
+    say '    node.CM='node.CM '  node.LO='node.LO '  node.MO='node.MO
+    say '    node.STR='strip(node.STR, 'T', '0a'x)
+  end
   return
 
 systemServices:

@@ -1,0 +1,386 @@
+#include "nodelist/nodelist_compiler.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include "msgbase/ftn_address.h"
+#include "nodelist/index_format.h"
+#include "platform/file_handle.h"
+#include "platform/platform.h"
+
+namespace kelpanto::nodelist {
+
+namespace {
+
+using platform::operations;
+
+constexpr std::size_t kMaxLineLength = 1024;
+constexpr std::size_t kMinNodeFields = 7;
+
+constexpr std::array<std::uint16_t, 256> makeCrcTable() {
+  std::array<std::uint16_t, 256> table{};
+  for (unsigned i = 0; i < 256; ++i) {
+    unsigned crc = i << 8;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+    table[i] = static_cast<std::uint16_t>(crc);
+  }
+  return table;
+}
+constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
+
+enum class LineKind { node, zone, region, host, hub, pvt, hold, down, point, boss, unknown };
+
+char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+LineKind kindOf(std::string_view keyword) {
+  static constexpr std::pair<const char*, LineKind> kKinds[] = {
+      {"", LineKind::node},     {"zone", LineKind::zone}, {"region", LineKind::region},
+      {"host", LineKind::host}, {"hub", LineKind::hub},   {"pvt", LineKind::pvt},
+      {"hold", LineKind::hold}, {"down", LineKind::down}, {"point", LineKind::point},
+      {"boss", LineKind::boss}};
+  for (const auto& [name, kind] : kKinds) {
+    std::string_view candidate(name);
+    if (candidate.size() != keyword.size()) continue;
+    bool same = true;
+    for (std::size_t i = 0; i < keyword.size() && same; ++i)
+      same = lowerAscii(keyword[i]) == candidate[i];
+    if (same) return kind;
+  }
+  return LineKind::unknown;
+}
+
+std::optional<std::uint16_t> readNumber(std::string_view text) {
+  if (text.empty() || text.size() > 5) return std::nullopt;
+  unsigned value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + static_cast<unsigned>(c - '0');
+  }
+  if (value > 0xFFFF) return std::nullopt;
+  return static_cast<std::uint16_t>(value);
+}
+
+std::string addressText(std::uint16_t zone, std::uint16_t net, std::uint16_t node,
+                        std::uint16_t point) {
+  std::string text = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
+  if (point != 0) text += "." + std::to_string(point);
+  return text;
+}
+
+// The CRC the first line claims, from its tail ": NNNNN"; none when the line
+// is not such a header.
+std::optional<std::uint16_t> claimedCrc(std::string_view line) {
+  if (line.empty() || line[0] != ';') return std::nullopt;
+  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
+  std::size_t digits = 0;
+  while (digits < line.size() && line[line.size() - 1 - digits] >= '0' &&
+         line[line.size() - 1 - digits] <= '9')
+    ++digits;
+  if (digits == 0 || digits > 5) return std::nullopt;
+  std::string_view number = line.substr(line.size() - digits);
+  std::string_view before = line.substr(0, line.size() - digits);
+  while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
+  if (before.empty() || before.back() != ':') return std::nullopt;
+  return readNumber(number);
+}
+
+struct Context {
+  bool haveZone = false;
+  std::uint16_t zone = 0;
+  std::uint16_t net = 0;
+  // The node line above, for "Point" lines.
+  bool haveNode = false;
+  std::uint16_t nodeZone = 0, nodeNet = 0, nodeNode = 0;
+  // After "Boss,z:n/f" the lines that follow are that node's points.
+  bool inBoss = false;
+  std::uint16_t bossZone = 0, bossNet = 0, bossNode = 0;
+};
+
+bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
+  std::string temporary;
+  int fd = -EEXIST;
+  for (int attempt = 0; attempt < 100 && fd == -EEXIST; ++attempt) {
+    temporary =
+        path + ".tmp" + std::to_string(operations().processId()) + "-" + std::to_string(attempt);
+    fd = operations().openFile(temporary.c_str(), platform::OpenMode::createExclusive, 0644);
+  }
+  if (fd < 0) {
+    *error = "cannot create " + temporary + ": " + std::strerror(-fd);
+    return false;
+  }
+  platform::FileHandle file(fd);
+  bool written = platform::writeAll(fd, bytes.data(), bytes.size());
+  int closed = file.close();
+  int renamed =
+      written && closed == 0 ? operations().renameReplace(temporary.c_str(), path.c_str()) : 0;
+  if (!written || closed != 0 || renamed != 0) {
+    operations().removeFile(temporary.c_str());
+    *error = !written || closed != 0
+                 ? "cannot write " + temporary
+                 : "cannot rename " + temporary + " to " + path + ": " + std::strerror(-renamed);
+    return false;
+  }
+  return true;
+}
+
+bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
+  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
+  if (!file.isOpen()) {
+    *error = "cannot open " + path + ": " + std::strerror(-file.fd());
+    return false;
+  }
+  platform::FileStatus status;
+  int rc = operations().statFile(file.fd(), &status);
+  if (rc < 0 || status.isDirectory) {
+    *error = "cannot read " + path + ": " + std::strerror(rc < 0 ? -rc : EISDIR);
+    return false;
+  }
+  // Line offsets are 32-bit: a larger file cannot be indexed.
+  if (status.size > 0xFFFFFFFFull) {
+    *error = path + " is larger than 4 GiB, the most an index can point into";
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(status.size));
+  long n = platform::readFully(file.fd(), bytes->data(), bytes->size());
+  if (n < 0) {
+    *error = "cannot read " + path + ": " + std::strerror(static_cast<int>(-n));
+    return false;
+  }
+  bytes->resize(static_cast<std::size_t>(n));
+  return true;
+}
+
+}  // namespace
+
+std::uint16_t nodelistCrc16(std::string_view bytes) {
+  unsigned crc = 0;
+  for (char c : bytes) {
+    if (c == 0x1A) break;
+    crc = ((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<unsigned char>(c)) & 0xFF]) & 0xFFFF;
+  }
+  return static_cast<std::uint16_t>(crc);
+}
+
+void parseNodelist(std::string_view text, const std::string& name, unsigned fileNumber,
+                   std::vector<ListedLine>* lines, std::vector<std::string>* messages,
+                   CompileSummary* summary) {
+  if (std::size_t end = text.find('\x1A'); end != std::string_view::npos)
+    text = text.substr(0, end);
+  auto report = [&](std::uint32_t lineNumber, const std::string& what) {
+    messages->push_back(name + ":" + std::to_string(lineNumber) + ": " + what);
+  };
+  auto skip = [&](std::uint32_t lineNumber, const std::string& why) {
+    report(lineNumber, "bad line skipped: " + why);
+    ++summary->skippedLines;
+  };
+
+  Context context;
+  std::size_t start = 0;
+  for (std::uint32_t lineNumber = 1; start < text.size(); ++lineNumber) {
+    std::size_t newline = text.find('\n', start);
+    std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
+    std::string_view line = text.substr(start, next - start);
+    std::size_t offset = start;
+    start = next;
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+
+    if (lineNumber == 1) {
+      if (std::optional<std::uint16_t> claimed = claimedCrc(line)) {
+        std::uint16_t actual = nodelistCrc16(text.substr(next));
+        if (actual != *claimed) {
+          report(1, "warning: CRC mismatch: the first line says " + std::to_string(*claimed) +
+                        ", the file's CRC-16 is " + std::to_string(actual));
+          ++summary->warnings;
+        }
+      }
+    }
+    if (line.empty() || line[0] == ';') continue;
+    if (line.size() > kMaxLineLength) {
+      skip(lineNumber, "longer than " + std::to_string(kMaxLineLength) + " characters");
+      continue;
+    }
+
+    std::vector<std::string_view> fields;
+    for (std::size_t from = 0;;) {
+      std::size_t comma = line.find(',', from);
+      fields.push_back(
+          line.substr(from, comma == std::string_view::npos ? line.npos : comma - from));
+      if (comma == std::string_view::npos) break;
+      from = comma + 1;
+    }
+    LineKind kind = kindOf(fields[0]);
+    if (kind == LineKind::unknown) {
+      skip(lineNumber, "unknown keyword \"" + std::string(fields[0]) + "\"");
+      continue;
+    }
+    if (fields.size() < 2) {
+      skip(lineNumber, "no node number");
+      continue;
+    }
+    if (kind == LineKind::boss) {
+      msgbase::FtnAddress boss;
+      std::string bossText(fields[1]);
+      boss.parse(bossText.c_str());
+      if (boss.zone == 0) {
+        skip(lineNumber, "Boss line without a zone:net/node address");
+        continue;
+      }
+      context.inBoss = true;
+      context.bossZone = boss.zone;
+      context.bossNet = boss.net;
+      context.bossNode = boss.node;
+      continue;
+    }
+    std::optional<std::uint16_t> number = readNumber(fields[1]);
+    if (!number) {
+      skip(lineNumber, "node number \"" + std::string(fields[1]) + "\" is not 0 to 65535");
+      continue;
+    }
+
+    ListedLine listed;
+    listed.fileNumber = fileNumber;
+    listed.offset = static_cast<std::uint32_t>(offset);
+    listed.lineNumber = lineNumber;
+    bool boundary = kind == LineKind::zone || kind == LineKind::region || kind == LineKind::host ||
+                    kind == LineKind::hub;
+    if (context.inBoss && !boundary) {
+      listed.zone = context.bossZone;
+      listed.net = context.bossNet;
+      listed.node = context.bossNode;
+      listed.point = *number;
+    } else if (kind == LineKind::point) {
+      if (!context.haveNode) {
+        skip(lineNumber, "Point line without a node line above it");
+        continue;
+      }
+      listed.zone = context.nodeZone;
+      listed.net = context.nodeNet;
+      listed.node = context.nodeNode;
+      listed.point = *number;
+    } else {
+      context.inBoss = false;
+      if (kind == LineKind::zone) {
+        if (*number == 0) {
+          skip(lineNumber, "zone 0");
+          continue;
+        }
+        context.haveZone = true;
+        context.zone = context.net = *number;
+        listed.zone = listed.net = *number;
+        listed.node = 0;
+      } else if (!context.haveZone) {
+        skip(lineNumber, "no Zone line before this line, so its zone is unknown");
+        continue;
+      } else if (kind == LineKind::region || kind == LineKind::host) {
+        context.net = *number;
+        listed.zone = context.zone;
+        listed.net = *number;
+        listed.node = 0;
+      } else {
+        listed.zone = context.zone;
+        listed.net = context.net;
+        listed.node = *number;
+      }
+      context.haveNode = true;
+      context.nodeZone = listed.zone;
+      context.nodeNet = listed.net;
+      context.nodeNode = listed.node;
+    }
+    if (fields.size() < kMinNodeFields) {
+      report(lineNumber, "warning: only " + std::to_string(fields.size()) +
+                             " fields; indexed, but queries may find fields missing");
+      ++summary->warnings;
+    }
+    lines->push_back(listed);
+  }
+}
+
+std::string buildIndex(const std::vector<std::string>& names, std::vector<ListedLine> lines,
+                       std::vector<std::string>* messages, CompileSummary* summary) {
+  auto key = [](const ListedLine& l) {
+    return std::array<unsigned, 4>{l.zone, l.net, l.node, l.point};
+  };
+  // Stable, so that among equal addresses the one given first stays first.
+  std::stable_sort(lines.begin(), lines.end(),
+                   [&](const ListedLine& a, const ListedLine& b) { return key(a) < key(b); });
+
+  std::string bytes(kIndexMagic, sizeof kIndexMagic);
+  bytes.push_back(0);  // unused by readers; 0 leaves it free for later use
+  bytes.push_back(static_cast<char>(names.size()));
+  for (const std::string& name : names) {
+    unsigned char length[2];
+    writeLe16(length, static_cast<std::uint16_t>(name.size() + 1));
+    bytes.append(reinterpret_cast<char*>(length), 2);
+    bytes.append(name);
+    bytes.push_back(0);
+    bytes.append(4, '\0');  // the two words readers skip
+  }
+
+  const ListedLine* kept = nullptr;
+  for (const ListedLine& line : lines) {
+    if (kept != nullptr && key(*kept) == key(line)) {
+      messages->push_back(names[line.fileNumber - 1] + ":" + std::to_string(line.lineNumber) +
+                          ": warning: duplicate address " +
+                          addressText(line.zone, line.net, line.node, line.point) +
+                          ", first listed at " + names[kept->fileNumber - 1] + ":" +
+                          std::to_string(kept->lineNumber) + "; this line is not indexed");
+      ++summary->duplicates;
+      ++summary->warnings;
+      continue;
+    }
+    kept = &line;
+    unsigned char record[kRecordSize];
+    writeLe16(record, line.zone);
+    writeLe16(record + 2, line.net);
+    writeLe16(record + 4, line.node);
+    writeLe16(record + 6, line.point);
+    record[8] = static_cast<unsigned char>(line.fileNumber);
+    writeLe32(record + 9, line.offset);
+    bytes.append(reinterpret_cast<char*>(record), sizeof record);
+    ++summary->records;
+  }
+  return bytes;
+}
+
+CompileStatus compileNodelists(const std::string& indexPath,
+                               const std::vector<std::string>& nodelists,
+                               std::vector<std::string>* messages, CompileSummary* summary,
+                               std::string* error) {
+  *summary = CompileSummary{};
+  if (nodelists.empty()) {
+    *error = "no nodelist given";
+    return CompileStatus::noFiles;
+  }
+  if (nodelists.size() > kMaxFiles) {
+    *error = std::to_string(nodelists.size()) + " nodelists given; an index names at most " +
+             std::to_string(kMaxFiles);
+    return CompileStatus::tooManyFiles;
+  }
+  for (const std::string& name : nodelists) {
+    // Renaming the index into place would replace that nodelist.
+    if (name == indexPath) {
+      *error = "the index " + indexPath + " is also named as a nodelist";
+      return CompileStatus::indexIsInput;
+    }
+    if (name.size() + 1 > kNameBufferSize) {
+      *error = "the name " + name.substr(0, 40) + "... is longer than the " +
+               std::to_string(kNameBufferSize - 1) + " characters readers of the index hold";
+      return CompileStatus::nameTooLong;
+    }
+  }
+
+  std::vector<ListedLine> lines;
+  std::string text;
+  for (std::size_t i = 0; i < nodelists.size(); ++i) {
+    if (!readWholeFile(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
+    parseNodelist(text, nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
+  }
+  std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
+  if (!writeFileAtomically(indexPath, bytes, error)) return CompileStatus::writeFailed;
+  return CompileStatus::ok;
+}
+
+}  // namespace kelpanto::nodelist
