@@ -37,9 +37,10 @@ extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName
     ReadStatus status = kelpanto::msgbase::readMessageInfo(fileName, &info, options);
     if (status != ReadStatus::ok) return static_cast<int32_t>(status);
     // Everything is worked out before the first buffer is touched.
-    std::string dest = addressText(info.dest);
-    std::string orig = addressText(info.orig);
-    std::string letters = kelpanto::msgbase::lettersFromBits(info.bits);
+    std::string dest = destAddress != nullptr ? addressText(info.dest) : "";
+    std::string orig = origAddress != nullptr ? addressText(info.orig) : "";
+    std::string letters =
+        attributes != nullptr ? kelpanto::msgbase::lettersFromBits(info.bits) : "";
     put(toName, info.toName);
     put(fromName, info.fromName);
     put(subject, info.subject);
