@@ -176,6 +176,12 @@ TEST_F(ReaderTest, OnlyTheFirst64000BodyBytesAreSearched) {
   ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
   EXPECT_EQ(orig(), "2:50/7.1");  // its number is the last body byte read
   EXPECT_EQ(dest(), "2:50/20");
+  // A 0x01 as the last or next to last byte read begins no marker.
+  for (std::size_t tail : {1, 2}) {
+    fixture.body = std::string(64000 - tail, 'x') + "\1FMPT 5\r";
+    ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
+    EXPECT_EQ(orig(), "2:50/7");
+  }
 }
 
 TEST_F(ReaderTest, HeaderTextsStopAtTheirFieldWidth) {
