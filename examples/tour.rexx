@@ -48,13 +48,39 @@ messageBase:
   address system 'mkdir' folder
   say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder) '(empty folder)'
   path = RxKelSendMail(folder, 'Sysop', 'Tour Script', '2:50/20', '2:50/7.1',,
-                       'Hello from the tour', '', 'PK', 'Kelpanto tour',,
+                       'Hello from the tour', '', 'PKD', 'Kelpanto tour',,
                        'First line' || '0d'x || 'Second line' || '0d'x)
   say '  RxKelSendMail(...) =' path
   say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder)
   say '  RxKelMaxMsg(''no-such-folder'') =' RxKelMaxMsg('no-such-folder')
   say '  RxKelSendMail with destination 50/20 (no zone) =',
       RxKelSendMail(folder, 'Sysop', 'Tour', '50/20', '2:50/7', 'x', '', '', '', 'x')
+  say
+  say '-- Netmail: reading it back'
+  say '  RxKelMsgInfo('''path''', ''msg'') =' RxKelMsgInfo(path, 'msg')
+  tails = 'TO FROM SUBJ ATO AFROM ATTR'
+  do i = 1 to words(tails)
+    say '    msg.'left(word(tails, i), 6) '=' value('msg.'word(tails, i))
+  end
+  say '  RxKelMsgInfo(''missing.msg'', ''msg'') =' RxKelMsgInfo('missing.msg', 'msg')
+  say
+  say '-- Netmail: exporting its text (^A is the byte 01, a lone . the closing NUL)'
+  call showExport path, 'text.txt'
+  call showExport path, 'kludges.txt', 'KLUDGE'
+  return
+
+showExport:
+  parse arg message, out, option
+  if option == '' then answer = RxKelWriteMsgToFile(message, out)
+  else answer = RxKelWriteMsgToFile(message, out, option)
+  say '  RxKelWriteMsgToFile('''message''', '''out'''' ||,
+      copies(', '''option'''', option \== '') || ') =' answer
+  text = charin(out, 1, chars(out))
+  call stream out, 'c', 'close'
+  do while text \== ''
+    parse var text line '0d0a'x text
+    say '    |' translate(changestr('01'x, line, '^A'), '.', '00'x)
+  end
   return
 
 filePlacement:

@@ -52,34 +52,6 @@ int wrap(int value, int limit) { return ((value % limit) + limit) % limit; }
 
 }  // namespace
 
-const FlagsName kFlagsNames[kFlagsNameCount] = {
-    {"DIR", false, 0x0001},
-    {"IMM", false, 0x0002},
-    {"KFS", false, 0x0004},
-    {"TFS", false, 0x0008},
-    {"CFM", false, 0x0010},
-    {"FPU", false, 0x0020},
-    {"ZON", false, 0x0040},
-    {"RCV", false, 0x0080},
-    {"HUB", false, 0x0100},
-    {"A/S", false, 0x0200},
-    {"XMA", false, 0x0400},
-    {"LOK", false, 0x0800},
-    {"HIR", false, 0x1000},
-    {"COV", false, 0x2000},
-    {"SIG", false, 0x4000},
-    {"LET", false, 0x8000},
-    {"PVT", true, attribute::kPrivate},
-    {"HLD", true, attribute::kHoldForPickup},
-    {"CRA", true, attribute::kCrash},
-    {"K/S", true, attribute::kKillSent},
-    {"SNT", true, attribute::kSent},
-    {"FIL", true, attribute::kFileAttached},
-    {"FRQ", true, attribute::kFileRequest},
-    {"RRQ", true, attribute::kReturnReceiptRequest},
-    {"TRS", true, attribute::kInTransit},
-};
-
 void encodeHeader(const StoredMessageHeader& header, unsigned char (&out)[kHeaderSize]) {
   unsigned char* p = out;
   auto text = [&p](const char* field, std::size_t width) {

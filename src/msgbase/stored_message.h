@@ -90,14 +90,40 @@ std::string lettersFromBits(MessageBits bits);
 
 // A name of the FLAGS line and the bit it stands for. The first sixteen are
 // the kludgeFlags bits 0 to 15; the other nine stand for header attribute
-// bits and are only understood when reading.
+// bits and are only understood when reading. Every name is three characters.
 struct FlagsName {
   const char* name;
   bool isAttribute;
   std::uint16_t mask;
 };
 inline constexpr std::size_t kFlagsNameCount = 25;
-extern const FlagsName kFlagsNames[kFlagsNameCount];
+inline constexpr FlagsName kFlagsNames[kFlagsNameCount] = {
+    {"DIR", false, 0x0001},
+    {"IMM", false, 0x0002},
+    {"KFS", false, 0x0004},
+    {"TFS", false, 0x0008},
+    {"CFM", false, 0x0010},
+    {"FPU", false, 0x0020},
+    {"ZON", false, 0x0040},
+    {"RCV", false, 0x0080},
+    {"HUB", false, 0x0100},
+    {"A/S", false, 0x0200},
+    {"XMA", false, 0x0400},
+    {"LOK", false, 0x0800},
+    {"HIR", false, 0x1000},
+    {"COV", false, 0x2000},
+    {"SIG", false, 0x4000},
+    {"LET", false, 0x8000},
+    {"PVT", true, attribute::kPrivate},
+    {"HLD", true, attribute::kHoldForPickup},
+    {"CRA", true, attribute::kCrash},
+    {"K/S", true, attribute::kKillSent},
+    {"SNT", true, attribute::kSent},
+    {"FIL", true, attribute::kFileAttached},
+    {"FRQ", true, attribute::kFileRequest},
+    {"RRQ", true, attribute::kReturnReceiptRequest},
+    {"TRS", true, attribute::kInTransit},
+};
 
 // Markers the reader searches for (0x01 and the keyword).
 inline constexpr std::string_view kFmptMarker = "\001FMPT ";

@@ -1,0 +1,98 @@
+// The message information reader on a typical message beside a bare open,
+// read of 64,190 bytes and close of the same file (goal: at most about 1.1
+// times that), and the text export of a 1 MiB body beside reading and
+// writing the same bytes once.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "kelpanto.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Files {
+  fs::path dir;
+  std::string typical;  // about 2 KB of text after the kludges
+  std::string large;    // a 1 MiB body of 70-character lines
+  std::string out;
+
+  Files() {
+    dir = fs::temp_directory_path() / ("kelpanto-bench-reader-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::string text;
+    while (text.size() < 2000)
+      text += "A line of an ordinary netmail message, as people write them.\r";
+    typical = KELSENDMAIL(dir.c_str(), "Sysop", "Bench", "2:50/20", "2:50/7.1", "Typical", "",
+                          "PKD", "bench", text.c_str());
+    large = (dir / "large.msg").string();
+    std::string body(190, 'h');
+    body += "\1INTL 2:50/20 2:50/7\r\1MSGID: 2:50/7 12345678\r";
+    while (body.size() < 190 + (1 << 20))
+      body += "Sixty-nine characters of text and a CR to end the line, like so.....\r";
+    int fd = ::open(large.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::write(fd, body.data(), body.size()) < 0) std::abort();
+    ::close(fd);
+    out = (dir / "out.txt").string();
+  }
+  ~Files() { fs::remove_all(dir); }
+};
+
+Files& files() {
+  static Files instance;
+  return instance;
+}
+
+void BM_BareOpenRead64190Close(benchmark::State& state) {
+  const std::string& path = files().typical;
+  std::vector<char> buffer(64190);
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+    ::close(fd);
+  }
+}
+
+void BM_KelMsgInfo(benchmark::State& state) {
+  const std::string& path = files().typical;
+  char to[37], from[37], subject[73], msgId[50], pid[100], dest[24], orig[24], attr[32];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        KELMSGINFO(path.c_str(), to, from, subject, msgId, pid, dest, orig, attr));
+}
+
+void BM_BareReadAndWrite1MiB(benchmark::State& state) {
+  const Files& f = files();
+  std::vector<char> buffer(64 * 1024);
+  for (auto _ : state) {
+    int in = ::open(f.large.c_str(), O_RDONLY | O_CLOEXEC);
+    int out = ::open(f.out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ::lseek(in, 190, SEEK_SET);
+    for (long got; (got = ::read(in, buffer.data(), buffer.size())) > 0;)
+      benchmark::DoNotOptimize(::write(out, buffer.data(), static_cast<std::size_t>(got)));
+    ::close(in);
+    ::close(out);
+  }
+  state.SetBytesProcessed(state.iterations() * (1 << 20));
+}
+
+void BM_KelWriteMsgToFile1MiB(benchmark::State& state) {
+  const Files& f = files();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(KELWRITEMSGTOFILE(f.large.c_str(), f.out.c_str(), state.range(0)));
+  state.SetBytesProcessed(state.iterations() * (1 << 20));
+}
+
+BENCHMARK(BM_BareOpenRead64190Close);
+BENCHMARK(BM_KelMsgInfo);
+BENCHMARK(BM_BareReadAndWrite1MiB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KelWriteMsgToFile1MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

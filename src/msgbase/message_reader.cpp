@@ -1,0 +1,280 @@
+#include "msgbase/message_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "platform/file_handle.h"
+
+namespace kelpanto::msgbase {
+
+namespace {
+
+int standardOpen(const char* path, platform::OpenMode mode) {
+  return platform::operations().openFile(path, mode, 0);
+}
+
+bool isScanSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// What a 32-bit C library's "%d" reads: white space, an optional sign and
+// digits, the value taken modulo 2^32. False when no digit follows.
+bool scanInt(const char*& p, std::int32_t* value) {
+  const char* q = p;
+  while (isScanSpace(*q)) ++q;
+  bool negative = false;
+  if (*q == '+' || *q == '-') negative = *q++ == '-';
+  if (*q < '0' || *q > '9') return false;
+  std::uint32_t magnitude = 0;
+  for (; *q >= '0' && *q <= '9'; ++q) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
+  *value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
+  p = q;
+  return true;
+}
+
+// A small scanf for the kludge formats: "%d" reads a number, a blank skips
+// any white space (none included), any other character must match itself.
+// Returns how many numbers were read before the first mismatch.
+int scanNumbers(const char* p, const char* format, std::int32_t* out) {
+  int count = 0;
+  for (const char* f = format; *f != 0; ++f) {
+    if (f[0] == '%' && f[1] == 'd') {
+      if (!scanInt(p, &out[count])) break;
+      ++count;
+      ++f;
+    } else if (*f == ' ') {
+      while (isScanSpace(*p)) ++p;
+    } else {
+      if (*p != *f) break;
+      ++p;
+    }
+  }
+  return count;
+}
+
+std::uint16_t low16(std::int32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
+
+// A number from a kludge line against a header field: one outside 0..65535
+// never equals a field.
+bool sameAs(std::int32_t number, std::uint16_t field) {
+  return number >= 0 && number <= 0xFFFF && static_cast<std::uint16_t>(number) == field;
+}
+
+// Where each marker first occurs in the body, found in one pass: every
+// marker begins with 0x01, so only those bytes need a closer look. The body
+// text ends at its first NUL; the buffer holds a NUL after the last byte
+// read, so every scan below stops by itself.
+class Kludges {
+ public:
+  enum Index { fmpt, topt, intl, msgId, flags, pid, count };
+
+  Kludges(const char* body, const char* limit) {
+    static constexpr std::string_view kMarkers[count] = {kFmptMarker,  kToptMarker,  kIntlMarker,
+                                                         kMsgIdMarker, kFlagsMarker, kPidMarker};
+    const char* last = body;
+    int missing = count;
+    for (const char* p = body; missing > 0; ++p) {
+      p = static_cast<const char*>(std::memchr(p, '\x01', static_cast<std::size_t>(limit - p)));
+      if (p == nullptr) break;
+      int i = candidate(p);
+      if (i < 0 || at_[i] != nullptr) continue;
+      std::string_view marker = kMarkers[i];
+      if (static_cast<std::size_t>(limit - p) < marker.size() ||
+          std::memcmp(p, marker.data(), marker.size()) != 0)
+        continue;
+      at_[i] = p + marker.size();
+      last = p;
+      --missing;
+    }
+    // A marker behind the body's NUL was never part of the text.
+    if (const void* nul = std::memchr(body, 0, static_cast<std::size_t>(last - body)))
+      for (const char*& found : at_)
+        if (found != nullptr && found > nul) found = nullptr;
+  }
+
+  // The text right after the marker's first occurrence, or null.
+  const char* after(Index marker) const { return at_[marker]; }
+
+ private:
+  // Which marker the 0x01 at p can begin. p[1] is at most the NUL after the
+  // bytes read, and p[2] is only looked at when p[1] is not.
+  static int candidate(const char* p) {
+    switch (p[1]) {
+      case 'F':
+        return p[2] == 'M' ? fmpt : p[2] == 'L' ? flags : -1;
+      case 'T':
+        return topt;
+      case 'I':
+        return intl;
+      case 'M':
+        return msgId;
+      case 'P':
+        return pid;
+      default:
+        return -1;
+    }
+  }
+
+  const char* at_[count] = {};
+};
+
+void readPoints(const Kludges& kludges, MessageInfo* info) {
+  std::int32_t number = 0;
+  if (const char* p = kludges.after(Kludges::fmpt)) {
+    scanNumbers(p, "%d", &number);
+    info->orig.point = low16(number);
+  }
+  number = 0;
+  if (const char* p = kludges.after(Kludges::topt)) {
+    scanNumbers(p, "%d", &number);
+    info->dest.point = low16(number);
+  }
+}
+
+void readZones(const Kludges& kludges, const StoredMessageHeader& header, MessageInfo* info) {
+  const char* intl = kludges.after(Kludges::intl);
+  if (intl == nullptr) return;
+  std::int32_t n[6] = {};
+  // From the blank after "INTL", which the first number's white space takes.
+  if (scanNumbers(intl - 1, "%d:%d/%d %d:%d/%d", n) == 6) {
+    info->orig.zone = low16(n[3]);
+    info->orig.net = low16(n[4]);
+    info->orig.node = low16(n[5]);
+    if (sameAs(n[1], header.destNet) && sameAs(n[2], header.destNode)) {
+      info->dest.zone = low16(n[0]);
+    } else {
+      // The line speaks of another destination: trust the header's and
+      // assume the origin's zone.
+      info->dest.zone = info->orig.zone;
+      info->dest.point = 0;
+    }
+    return;
+  }
+  const char* msgId = kludges.after(Kludges::msgId);
+  if (msgId == nullptr) return;
+  std::int32_t m[4] = {};
+  if (scanNumbers(msgId, "%d:%d/%d.%d", m) == 4 && sameAs(m[1], info->orig.net) &&
+      sameAs(m[2], info->orig.node) && sameAs(m[3], info->orig.point))
+    info->orig.zone = low16(m[0]);
+}
+
+constexpr std::uint32_t key(const char* three) {
+  return static_cast<unsigned char>(three[0]) | static_cast<unsigned char>(three[1]) << 8 |
+         static_cast<std::uint32_t>(static_cast<unsigned char>(three[2])) << 16;
+}
+
+// The FLAGS names as three-byte keys, sorted, so that one window of the line
+// is looked up with a handful of comparisons.
+struct FlagKey {
+  std::uint32_t key;
+  std::size_t index;
+};
+
+constexpr std::array<FlagKey, kFlagsNameCount> sortedFlagKeys() {
+  std::array<FlagKey, kFlagsNameCount> keys{};
+  for (std::size_t i = 0; i < kFlagsNameCount; ++i) {
+    if (std::char_traits<char>::length(kFlagsNames[i].name) != 3) throw "names are 3 characters";
+    FlagKey entry{key(kFlagsNames[i].name), i};
+    std::size_t at = i;
+    for (; at > 0 && keys[at - 1].key > entry.key; --at) keys[at] = keys[at - 1];
+    keys[at] = entry;
+  }
+  return keys;
+}
+
+constexpr std::array<FlagKey, kFlagsNameCount> kFlagKeys = sortedFlagKeys();
+
+void readFlags(const Kludges& kludges, MessageInfo* info) {
+  const char* p = kludges.after(Kludges::flags);
+  if (p == nullptr) return;
+  // The line from its marker up to the next CR or the end of the body. Every
+  // name is three characters, so looking at each window of three finds every
+  // name that occurs anywhere in it.
+  const char* line = p - kFlagsMarker.size();
+  const char* end = p;
+  while (*end != '\r' && *end != 0) ++end;
+  for (const char* w = line; w + 3 <= end; ++w) {
+    std::uint32_t window = key(w);
+    auto found = std::lower_bound(kFlagKeys.begin(), kFlagKeys.end(), window,
+                                  [](const FlagKey& k, std::uint32_t v) { return k.key < v; });
+    if (found == kFlagKeys.end() || found->key != window) continue;
+    const FlagsName& flag = kFlagsNames[found->index];
+    (flag.isAttribute ? info->bits.attribute : info->bits.kludgeFlags) |= flag.mask;
+  }
+}
+
+// Both texts are measured first and copied once; the NUL after the body
+// stops every loop.
+std::string msgIdText(const Kludges& kludges) {
+  const char* p = kludges.after(Kludges::msgId);
+  if (p == nullptr) return {};
+  while (*p == ' ') ++p;
+  std::size_t n = 0;
+  while (n < kMaxMsgIdText && p[n] != 0 && p[n] != ' ' && p[n] != '\x01') ++n;
+  while (n < kMaxMsgIdText && p[n] == ' ') ++n;
+  for (int i = 0; i < 8 && n < kMaxMsgIdText && p[n] != 0; ++i) ++n;
+  return std::string(p, n);
+}
+
+std::string programIdText(const Kludges& kludges) {
+  const char* p = kludges.after(Kludges::pid);
+  if (p == nullptr) return {};
+  while (*p == ' ') ++p;
+  std::size_t n = 0;
+  while (n < kMaxProgramIdText && p[n] != 0 && p[n] != '\r' && p[n] != '\x01') ++n;
+  return std::string(p, n);
+}
+
+}  // namespace
+
+ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options) {
+  if (fileName == nullptr) return ReadStatus::cannotOpen;
+  OpenFunction open = options.open != nullptr ? options.open : standardOpen;
+  platform::FileHandle file(open(fileName, platform::OpenMode::readWrite));
+  if (!file.isOpen()) return ReadStatus::cannotOpen;
+
+  // Header and body in one buffer; the body text ends at its first NUL.
+  constexpr std::size_t kReadSize = kHeaderSize + kMaxBodyRead;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadSize + 1]);
+  if (!buffer) {
+    // A file too short for a header is refused as such, memory or not.
+    unsigned char header[kHeaderSize];
+    long got = platform::readFully(file.fd(), header, kHeaderSize);
+    return got < static_cast<long>(kHeaderSize) ? ReadStatus::cannotOpen : ReadStatus::noMemory;
+  }
+  // A read of a regular file comes back short only at its end, so one read
+  // call takes the whole of a typical message.
+  long got = platform::operations().readFile(file.fd(), buffer.get(), kReadSize);
+  file.close();
+  if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
+  buffer[static_cast<std::size_t>(got)] = 0;
+
+  unsigned char headerBytes[kHeaderSize];
+  std::memcpy(headerBytes, buffer.get(), kHeaderSize);
+  StoredMessageHeader header = decodeHeader(headerBytes);
+  Kludges kludges(buffer.get() + kHeaderSize, buffer.get() + got);
+
+  MessageInfo result;
+  result.toName = headerText(header.toUserName, kNameFieldSize);
+  result.fromName = headerText(header.fromUserName, kNameFieldSize);
+  result.subject = headerText(header.subject, kSubjectFieldSize);
+  // The header's zone and point fields are never read: kludges carry them.
+  result.dest = FtnAddress(0, header.destNet, header.destNode, 0);
+  result.orig = FtnAddress(0, header.origNet, header.origNode, 0);
+  readPoints(kludges, &result);
+  readZones(kludges, header, &result);
+  if (result.orig.zone == 0) result.orig.zone = options.defaultZone;
+  if (result.dest.zone == 0) result.dest.zone = result.orig.zone;
+  result.bits.attribute = header.attribute;
+  readFlags(kludges, &result);
+  if (options.wantMsgId) result.msgId = msgIdText(kludges);
+  if (options.wantProgramId) result.programId = programIdText(kludges);
+  *info = std::move(result);
+  return ReadStatus::ok;
+}
+
+}  // namespace kelpanto::msgbase

@@ -1,0 +1,54 @@
+// Reading the header data of a stored message: names, subject, both
+// addresses with zones and points worked out from the kludge lines, the
+// MSGID and PID texts and the attribute bits.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "msgbase/ftn_address.h"
+#include "msgbase/stored_message.h"
+#include "platform/platform.h"
+
+namespace kelpanto::msgbase {
+
+// Only this much of the body is looked at; kludges beyond it are not seen.
+inline constexpr std::size_t kMaxBodyRead = 64000;
+inline constexpr std::size_t kMaxMsgIdText = 49;
+inline constexpr std::size_t kMaxProgramIdText = 99;
+inline constexpr std::uint16_t kDefaultZone = 2;
+
+enum class ReadStatus {
+  ok = 0,
+  cannotOpen = 1,  // no file to update, or shorter than a header
+  noMemory = 2,    // no body buffer
+};
+
+struct MessageInfo {
+  std::string toName;
+  std::string fromName;
+  std::string subject;
+  std::string msgId;      // only when asked for
+  std::string programId;  // only when asked for
+  FtnAddress dest;
+  FtnAddress orig;
+  MessageBits bits;
+};
+
+// Opens a file as the platform does: a descriptor, or minus an errno value.
+using OpenFunction = int (*)(const char* path, platform::OpenMode mode);
+
+struct ReadOptions {
+  bool wantMsgId = true;
+  bool wantProgramId = true;
+  std::uint16_t defaultZone = kDefaultZone;
+  OpenFunction open = nullptr;  // null: the platform's own opening
+};
+
+// The file is opened for reading and updating, so a message that could not
+// be changed is refused, as it always was. Nothing is written to it. info is
+// filled only when the result is ok.
+ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options);
+
+}  // namespace kelpanto::msgbase
