@@ -173,22 +173,18 @@ systemServices:
   address system 'kelsysinfo' folder '"2:50/20 2:50/7 PK"' with output stem answer.
   say '  kelsysinfo' folder '"2:50/20 2:50/7 PK" ->' answer.1
   file = folder'/'RxKelMaxMsg(folder)'.msg'
-  message = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  say '  'file': from' cString(substr(message, 1, 36)) 'to' cString(substr(message, 37, 36)),
-      'subject "'cString(substr(message, 73, 72))'"'
-  body = substr(message, 191)
-  do while left(body, 1) == '01'x            /* kludge lines */
-    parse var body kludge '0d'x body
-    say '  kludge:' substr(kludge, 2)
-  end
-  body = cString(body)
-  /* The text has CR line ends: the values, the drives, the first processes. */
+  call RxKelMsgInfo file, 'report'
+  say '  'file': from' report.FROM 'to' report.TO 'subject "'report.SUBJ'",',
+      report.AFROM '->' report.ATO
+  /* The text, exported with CR LF line ends: the values, the drives and the
+     first processes of the tree. */
+  call RxKelWriteMsgToFile file, 'sysinfo.txt'
   lineCount = 0
   shown = 0
   processes = 0
-  do while body <> ''
-    parse var body line '0d'x body
+  do while lines('sysinfo.txt') > 0
+    line = strip(linein('sysinfo.txt'), 'T', '0d'x)
+    if line == '00'x then iterate            /* the NUL that ends a message */
     lineCount = lineCount + 1
     if left(line, 6) == '------' then processes = 1
     else if processes > 0 then processes = processes + 1
@@ -197,6 +193,7 @@ systemServices:
       shown = lineCount
     end
   end
+  call stream 'sysinfo.txt', 'c', 'close'
   say '  | ... ('lineCount - shown - 3 'more process lines)'
   say '  | (empty line)'
   say '  | ---'
@@ -209,12 +206,6 @@ systemServices:
   call RxFuncAdd 'RxKelReboot', 'KELPANTO', 'RxKelReboot'
   say '  RxKelReboot() =' RxKelReboot() '(Linux has no shutdown device: nothing shut down)'
   return
-
-/* A text field of a message header: up to its first NUL. */
-cString: procedure
-  parse arg field
-  parse var field text '00'x
-  return text
 
 loadCount: procedure
   file = value('KELPANTO_PROFILE', , 'ENVIRONMENT')
