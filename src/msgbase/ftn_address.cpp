@@ -1,6 +1,5 @@
 #include "msgbase/ftn_address.h"
 
-#include <cstdio>
 #include <new>
 
 namespace kelpanto::msgbase {
@@ -26,6 +25,18 @@ bool readRun(const char*& p, std::uint16_t* value) {
   *value = static_cast<std::uint16_t>(number);
   p = q;
   return true;
+}
+
+// Decimal digits of value without leading zeros; returns the end.
+char* appendNumber(char* out, std::uint16_t value) {
+  char digits[5];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + value % 10);
+    value = static_cast<std::uint16_t>(value / 10);
+  } while (value != 0);
+  while (count > 0) *out++ = digits[--count];
+  return out;
 }
 
 }  // namespace
@@ -60,10 +71,19 @@ const char* FtnAddress::text() {
     textCache_.reset(new (std::nothrow) char[kTextCacheSize]);
     if (!textCache_) return nullptr;
   }
-  if (point != 0)
-    std::snprintf(textCache_.get(), kTextCacheSize, "%hu:%hu/%hu.%hu", zone, net, node, point);
-  else
-    std::snprintf(textCache_.get(), kTextCacheSize, "%hu:%hu/%hu", zone, net, node);
+  // Written by hand: readers format two addresses per message, and printf's
+  // machinery costs more than the rest of reading a short message.
+  char* out = textCache_.get();
+  out = appendNumber(out, zone);
+  *out++ = ':';
+  out = appendNumber(out, net);
+  *out++ = '/';
+  out = appendNumber(out, node);
+  if (point != 0) {
+    *out++ = '.';
+    out = appendNumber(out, point);
+  }
+  *out = 0;
   return textCache_.get();
 }
 
