@@ -68,10 +68,3 @@ writeProfile: procedure
   call charout file, text || '0a'x
   call stream file, 'c', 'close'
   return
-
-/* 0 when the two agree, else 1 and a line that makes the test fail. */
-expect: procedure
-  parse arg what, actual, expected
-  if actual == expected then return 0
-  say 'FAIL:' what '- got ['actual'] expected ['expected']'
-  return 1

@@ -9,6 +9,8 @@ rm -rf "$work"
 mkdir -p "$work"
 cd "$work" || exit 1
 export KELPANTO_PROFILE="$work/profile.ini"
+# The shared test routines (lib/EXPECT.rexx).
+export REGINA_MACROS="$(cd "$(dirname "$script")" && pwd)/lib"
 export LD_LIBRARY_PATH="${KELPANTO_LIBRARY_DIR}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 if [ -n "${KELPANTO_PRELOAD:-}" ]; then
   export LD_PRELOAD="$KELPANTO_PRELOAD"

@@ -50,10 +50,3 @@ callRc:
   return 0
 callFailed:
   return rc
-
-/* 0 when the two agree, else 1 and a line that makes the test fail. */
-expect: procedure
-  parse arg what, actual, expected
-  if actual == expected then return 0
-  say 'FAIL:' what '- got ['actual'] expected ['expected']'
-  return 1
