@@ -56,8 +56,8 @@ KELPANTO_API int32_t KELWILDCARDQI(const char* pattern, const char* string);
  * be opened for update or is shorter than a header, 2 without memory; on a
  * nonzero result no buffer is touched. */
 KELPANTO_API int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName, char* subject,
-                                char* msgId, char* programId, char* destAddress,
-                                char* origAddress, char* attributes);
+                                char* msgId, char* programId, char* destAddress, char* origAddress,
+                                char* attributes);
 
 /* The highest message number N of the "N.msg" files in a directory: 0 when
  * there are none, -1 when the directory cannot be read. */

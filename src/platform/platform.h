@@ -37,9 +37,9 @@ struct FileStatus {
 using DirectoryVisitor = bool (*)(void* context, const char* name, bool isDirectory);
 
 struct LocalTime {
-  int year = 0;  // full year, 2026
-  int month = 0; // 1 to 12
-  int day = 0;   // 1 to 31
+  int year = 0;   // full year, 2026
+  int month = 0;  // 1 to 12
+  int day = 0;    // 1 to 31
   int hour = 0;
   int minute = 0;
   int second = 0;

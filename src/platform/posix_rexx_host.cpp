@@ -49,5 +49,4 @@ void* rexxAllocateMemory(unsigned long size) {
   return function ? function(size) : nullptr;
 }
 
-
 }  // namespace kelpanto::platform::posix

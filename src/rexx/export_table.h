@@ -13,8 +13,8 @@ struct ExportEntry {
   unsigned ordinal;
   const char* exportName;
   ExportKind kind;
-  const char* rexxName;        // empty for plain exports
-  unsigned loaderPosition;     // 1-based; 0 when the loader does not register it
+  const char* rexxName;     // empty for plain exports
+  unsigned loaderPosition;  // 1-based; 0 when the loader does not register it
 };
 
 std::span<const ExportEntry> exportTable();

@@ -5,9 +5,9 @@
 #include "kelpanto.h"
 #include "platform/rexx_saa.h"
 
-#define KELPANTO_REXX_HANDLER(name)                                                         \
+#define KELPANTO_REXX_HANDLER(name)                                                        \
   extern "C" KELPANTO_API unsigned long name(const char* functionName, unsigned long argc, \
-                                             RXSTRING* argv, const char* queueName,      \
+                                             RXSTRING* argv, const char* queueName,        \
                                              RXSTRING* result)
 
 KELPANTO_REXX_HANDLER(RXKELLOADFUNCS);

@@ -1,10 +1,11 @@
 // The loader: registers the library's REXX functions and counts the load in
 // the usage record.
+#include "rexx/loader.h"
+
 #include "platform/platform.h"
 #include "rexx/export_table.h"
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
-#include "rexx/loader.h"
 #include "rexx/usage_record.h"
 
 namespace kelpanto::rexx {
@@ -15,8 +16,7 @@ constexpr const char kModuleName[] = "KELPANTO";
 
 void registerFunctions() {
   for (const ExportEntry* entry : loaderList())
-    platform::operations().rexxRegisterFunctionDll(entry->rexxName, kModuleName,
-                                                   entry->rexxName);
+    platform::operations().rexxRegisterFunctionDll(entry->rexxName, kModuleName, entry->rexxName);
 }
 
 }  // namespace kelpanto::rexx

@@ -1,9 +1,10 @@
+#include "rexx/version.h"
+
 #include <cstdio>
 
 #include "kelpanto.h"
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
-#include "rexx/version.h"
 
 extern "C" uint32_t KELPANTOVERSION(void) {
   unsigned major = 0;

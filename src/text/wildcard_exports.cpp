@@ -38,8 +38,8 @@ extern "C" int32_t KELWILDCARDQI(const char* pattern, const char* string) {
   return match(pattern, string, {true, true});
 }
 
-extern "C" unsigned long RXKELWILDCARD(const char*, unsigned long argc, RXSTRING* argv,
-                                       const char*, RXSTRING* result) {
+extern "C" unsigned long RXKELWILDCARD(const char*, unsigned long argc, RXSTRING* argv, const char*,
+                                       RXSTRING* result) {
   return answer(argc, argv, result, KELWILDCARD);
 }
 extern "C" unsigned long RXKELWILDCARDI(const char*, unsigned long argc, RXSTRING* argv,

@@ -49,16 +49,17 @@ int main(int argc, char** argv) {
   expect("KELWILDCARD null", KELWILDCARD(NULL, "x"), 0);
 
   expect("KELMAXMSG empty", KELMAXMSG(net), 0);
-  const char* written = KELSENDMAIL(net, "Sysop", "C program", "2:50/20", "2:50/7.1", "Hello",
-                                    NULL, "PK", "plain test", "Hello\r");
+  const char* written = KELSENDMAIL(net, "Sysop", "C program", "2:50/20", "2:50/7.1", "Hello", NULL,
+                                    "PK", "plain test", "Hello\r");
   path(expectedPath, sizeof expectedPath, net, "1.msg");
   expectText("KELSENDMAIL", written, expectedPath);
-  expect("KELSENDMAIL no zone", KELSENDMAIL(net, "a", "b", "50/20", "2:50/7", "s", NULL, NULL,
-                                            NULL, "x") == NULL, 1);
+  expect("KELSENDMAIL no zone",
+         KELSENDMAIL(net, "a", "b", "50/20", "2:50/7", "s", NULL, NULL, NULL, "x") == NULL, 1);
   expect("KELMAXMSG one", KELMAXMSG(net), 1);
 
   char to[37], from[37], subject[73], msgId[50], pid[100], dest[24], orig[24], attr[32];
-  expect("KELMSGINFO", KELMSGINFO(expectedPath, to, from, subject, msgId, pid, dest, orig, attr), 0);
+  expect("KELMSGINFO", KELMSGINFO(expectedPath, to, from, subject, msgId, pid, dest, orig, attr),
+         0);
   expectText("to", to, "Sysop");
   expectText("from", from, "C program");
   expectText("destination", dest, "2:50/20");

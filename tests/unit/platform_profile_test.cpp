@@ -36,7 +36,8 @@ TEST(IniText, SetValueKeepsEverythingElse) {
       {"; note\n[Q]\nother=1\n\n[X]\n", "; note\n[Q]\nother=1\nK=AA\n\n[X]\n"},
       {"[Q]", "[Q]\nK=AA\n"},
   };
-  for (const Case& c : cases) EXPECT_EQ(ini::setValue(c.before, "Q", "K", "AA"), c.after) << c.before;
+  for (const Case& c : cases)
+    EXPECT_EQ(ini::setValue(c.before, "Q", "K", "AA"), c.after) << c.before;
 }
 
 TEST(IniText, HexBothWays) {

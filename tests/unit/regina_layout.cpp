@@ -2,11 +2,11 @@
 // they clash with the library's: the layout test compares the two.
 #if __has_include(<rexxsaa.h>)
 #define INCL_REXXSAA
+#include "regina_layout.h"
+
 #include <rexxsaa.h>
 
 #include <cstddef>
-
-#include "regina_layout.h"
 
 namespace kelpanto::testing {
 

@@ -145,9 +145,12 @@ namespace {
 TEST(RexxFrame, OurDeclarationsMatchTheInterpretersLayout) {
   kelpanto::testing::SaaLayout host{};
   if (!kelpanto::testing::hostLayout(&host)) GTEST_SKIP() << "no interpreter header installed";
-  kelpanto::testing::SaaLayout ours{sizeof(RXSTRING),          offsetof(RXSTRING, strptr),
-                                    sizeof(SHVBLOCK),          offsetof(SHVBLOCK, shvvalue),
-                                    offsetof(SHVBLOCK, shvnamelen), offsetof(SHVBLOCK, shvcode),
+  kelpanto::testing::SaaLayout ours{sizeof(RXSTRING),
+                                    offsetof(RXSTRING, strptr),
+                                    sizeof(SHVBLOCK),
+                                    offsetof(SHVBLOCK, shvvalue),
+                                    offsetof(SHVBLOCK, shvnamelen),
+                                    offsetof(SHVBLOCK, shvcode),
                                     offsetof(SHVBLOCK, shvret)};
   EXPECT_EQ(ours, host);
 }
