@@ -90,6 +90,19 @@ int main(int argc, char** argv) {
   expect("KELMAXMSG report", KELMAXMSG(net), 2);
   expect("KELREBOOT", KELREBOOT(0, 0), 110);
 
+  /* Null pointers wherever a pointer goes: a defined failure, never a crash. */
+  expect("KELMAXMSG null", KELMAXMSG(NULL), -1);
+  expect("KELSENDMAIL nulls",
+         KELSENDMAIL(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL) == NULL, 1);
+  expect("KELSENDMAIL null body", KELSENDMAIL(net, NULL, NULL, "2:50/20", "2:50/7", NULL, NULL,
+                                              NULL, NULL, NULL) != NULL, 1);
+  expect("KELMSGINFO nulls", KELMSGINFO(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), 1);
+  expect("KELWRITEMSGTOFILE nulls", KELWRITEMSGTOFILE(NULL, NULL, 0), 1);
+  expect("KELMOVEFILETO nulls", KELMOVEFILETO(NULL, NULL), 0);
+  expect("KELPANTOMOVEFILETO nulls", KELPANTOMOVEFILETO(NULL, 1, NULL), 0);
+  expect("KELPANTOSENDSYSINFO null route", KELPANTOSENDSYSINFO(net, 0, NULL), 1);
+  expect("KELWILDCARDQ nulls", KELWILDCARDQ(NULL, NULL), 0);
+
   printf("%d failed\n", failures);
   return failures != 0;
 }
