@@ -7,9 +7,12 @@ namespace kelpanto::msgbase {
 namespace {
 
 constexpr std::size_t kTextCacheSize = 41;
+static_assert(kTextCacheSize > FtnAddress::kMaxTextLength);
 constexpr std::size_t kMaxRunDigits = 39;
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
 
 // Reads one run of digits at p; false when there is none or it is too long.
 bool readRun(const char*& p, std::uint16_t* value) {
@@ -71,9 +74,14 @@ const char* FtnAddress::text() {
     textCache_.reset(new (std::nothrow) char[kTextCacheSize]);
     if (!textCache_) return nullptr;
   }
+  writeText(textCache_.get());
+  return textCache_.get();
+}
+
+std::size_t FtnAddress::writeText(char* start) const {
   // Written by hand: readers format two addresses per message, and printf's
   // machinery costs more than the rest of reading a short message.
-  char* out = textCache_.get();
+  char* out = start;
   out = appendNumber(out, zone);
   *out++ = ':';
   out = appendNumber(out, net);
@@ -84,7 +92,7 @@ const char* FtnAddress::text() {
     out = appendNumber(out, point);
   }
   *out = 0;
-  return textCache_.get();
+  return static_cast<std::size_t>(out - start);
 }
 
 void FtnAddress::assign(const FtnAddress& other) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -36,6 +37,11 @@ class FtnAddress {
   // lives in the address until it is parsed, assigned or destroyed; null only
   // when no memory could be had for it.
   const char* text();
+
+  // The same text and a NUL written to out, which has room for
+  // kMaxTextLength + 1 bytes; returns the text's length.
+  static constexpr std::size_t kMaxTextLength = 23;  // 65535:65535/65535.65535
+  std::size_t writeText(char* out) const;
 
   void assign(const FtnAddress& other);
 

@@ -1,6 +1,5 @@
 #include "msgbase/message_reader.h"
 
-#include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
@@ -17,9 +16,8 @@ int standardOpen(const char* path, platform::OpenMode mode) {
   return platform::operations().openFile(path, mode, 0);
 }
 
-bool isScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+// Blank, or one of TAB, LF, VT, FF and CR, which stand together in ASCII.
+bool isScanSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
 
 // What a 32-bit C library's "%d" reads: white space, an optional sign and
 // digits, the value taken modulo 2^32. False when no digit follows.
@@ -122,7 +120,7 @@ class Kludges {
   const char* at_[count] = {};
 };
 
-void readPoints(const Kludges& kludges, MessageInfo* info) {
+void readPoints(const Kludges& kludges, MessageView* info) {
   std::int32_t number = 0;
   if (const char* p = kludges.after(Kludges::fmpt)) {
     scanNumbers(p, "%d", &number);
@@ -135,7 +133,7 @@ void readPoints(const Kludges& kludges, MessageInfo* info) {
   }
 }
 
-void readZones(const Kludges& kludges, const StoredMessageHeader& header, MessageInfo* info) {
+void readZones(const Kludges& kludges, const StoredMessageHeader& header, MessageView* info) {
   const char* intl = kludges.after(Kludges::intl);
   if (intl == nullptr) return;
   std::int32_t n[6] = {};
@@ -167,28 +165,37 @@ constexpr std::uint32_t key(const char* three) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(three[2])) << 16;
 }
 
-// The FLAGS names as three-byte keys, sorted, so that one window of the line
-// is looked up with a handful of comparisons.
-struct FlagKey {
-  std::uint32_t key;
-  std::size_t index;
+// The FLAGS names in a small hash table of their three-byte keys, so that
+// each window of the line costs one multiplication and a probe or two. A
+// key is never 0 (a window holds no NUL), so 0 marks a free slot.
+constexpr int kFlagSlotBits = 6;
+constexpr std::size_t kFlagSlots = std::size_t{1} << kFlagSlotBits;
+static_assert(kFlagSlots >= 2 * kFlagsNameCount);
+
+struct FlagSlot {
+  std::uint32_t key = 0;
+  std::uint16_t mask = 0;
+  bool isAttribute = false;
 };
 
-constexpr std::array<FlagKey, kFlagsNameCount> sortedFlagKeys() {
-  std::array<FlagKey, kFlagsNameCount> keys{};
-  for (std::size_t i = 0; i < kFlagsNameCount; ++i) {
-    if (std::char_traits<char>::length(kFlagsNames[i].name) != 3) throw "names are 3 characters";
-    FlagKey entry{key(kFlagsNames[i].name), i};
-    std::size_t at = i;
-    for (; at > 0 && keys[at - 1].key > entry.key; --at) keys[at] = keys[at - 1];
-    keys[at] = entry;
-  }
-  return keys;
+constexpr std::size_t flagSlot(std::uint32_t key) {
+  return static_cast<std::uint32_t>(key * 2654435761u) >> (32 - kFlagSlotBits);
 }
 
-constexpr std::array<FlagKey, kFlagsNameCount> kFlagKeys = sortedFlagKeys();
+constexpr std::array<FlagSlot, kFlagSlots> flagTable() {
+  std::array<FlagSlot, kFlagSlots> table{};
+  for (const FlagsName& flag : kFlagsNames) {
+    if (std::char_traits<char>::length(flag.name) != 3) throw "names are 3 characters";
+    std::size_t at = flagSlot(key(flag.name));
+    while (table[at].key != 0) at = (at + 1) % kFlagSlots;
+    table[at] = {key(flag.name), flag.mask, flag.isAttribute};
+  }
+  return table;
+}
 
-void readFlags(const Kludges& kludges, MessageInfo* info) {
+constexpr std::array<FlagSlot, kFlagSlots> kFlagTable = flagTable();
+
+void readFlags(const Kludges& kludges, MessageView* info) {
   const char* p = kludges.after(Kludges::flags);
   if (p == nullptr) return;
   // The line from its marker up to the next CR or the end of the body. Every
@@ -199,17 +206,18 @@ void readFlags(const Kludges& kludges, MessageInfo* info) {
   while (*end != '\r' && *end != 0) ++end;
   for (const char* w = line; w + 3 <= end; ++w) {
     std::uint32_t window = key(w);
-    auto found = std::lower_bound(kFlagKeys.begin(), kFlagKeys.end(), window,
-                                  [](const FlagKey& k, std::uint32_t v) { return k.key < v; });
-    if (found == kFlagKeys.end() || found->key != window) continue;
-    const FlagsName& flag = kFlagsNames[found->index];
-    (flag.isAttribute ? info->bits.attribute : info->bits.kludgeFlags) |= flag.mask;
+    for (std::size_t at = flagSlot(window); kFlagTable[at].key != 0; at = (at + 1) % kFlagSlots) {
+      const FlagSlot& flag = kFlagTable[at];
+      if (flag.key != window) continue;
+      (flag.isAttribute ? info->bits.attribute : info->bits.kludgeFlags) |= flag.mask;
+      break;
+    }
   }
 }
 
 // Both texts are measured first and copied once; the NUL after the body
 // stops every loop.
-std::string msgIdText(const Kludges& kludges) {
+std::string_view msgIdText(const Kludges& kludges, char (&out)[kMaxMsgIdText]) {
   const char* p = kludges.after(Kludges::msgId);
   if (p == nullptr) return {};
   while (*p == ' ') ++p;
@@ -217,21 +225,23 @@ std::string msgIdText(const Kludges& kludges) {
   while (n < kMaxMsgIdText && p[n] != 0 && p[n] != ' ' && p[n] != '\x01') ++n;
   while (n < kMaxMsgIdText && p[n] == ' ') ++n;
   for (int i = 0; i < 8 && n < kMaxMsgIdText && p[n] != 0; ++i) ++n;
-  return std::string(p, n);
+  std::memcpy(out, p, n);
+  return {out, n};
 }
 
-std::string programIdText(const Kludges& kludges) {
+std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramIdText]) {
   const char* p = kludges.after(Kludges::pid);
   if (p == nullptr) return {};
   while (*p == ' ') ++p;
   std::size_t n = 0;
   while (n < kMaxProgramIdText && p[n] != 0 && p[n] != '\r' && p[n] != '\x01') ++n;
-  return std::string(p, n);
+  std::memcpy(out, p, n);
+  return {out, n};
 }
 
 }  // namespace
 
-ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options) {
+ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;
   OpenFunction open = options.open != nullptr ? options.open : standardOpen;
   platform::FileHandle file(open(fileName, platform::OpenMode::readWrite));
@@ -253,26 +263,41 @@ ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOp
   if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
   buffer[static_cast<std::size_t>(got)] = 0;
 
-  unsigned char headerBytes[kHeaderSize];
-  std::memcpy(headerBytes, buffer.get(), kHeaderSize);
-  StoredMessageHeader header = decodeHeader(headerBytes);
+  const StoredMessageHeader& header = view->header =
+      decodeHeader(*reinterpret_cast<const unsigned char(*)[kHeaderSize]>(buffer.get()));
   Kludges kludges(buffer.get() + kHeaderSize, buffer.get() + got);
 
-  MessageInfo result;
-  result.toName = headerText(header.toUserName, kNameFieldSize);
-  result.fromName = headerText(header.fromUserName, kNameFieldSize);
-  result.subject = headerText(header.subject, kSubjectFieldSize);
+  view->toName = headerText(header.toUserName, kNameFieldSize);
+  view->fromName = headerText(header.fromUserName, kNameFieldSize);
+  view->subject = headerText(header.subject, kSubjectFieldSize);
   // The header's zone and point fields are never read: kludges carry them.
-  result.dest = FtnAddress(0, header.destNet, header.destNode, 0);
-  result.orig = FtnAddress(0, header.origNet, header.origNode, 0);
-  readPoints(kludges, &result);
-  readZones(kludges, header, &result);
-  if (result.orig.zone == 0) result.orig.zone = options.defaultZone;
-  if (result.dest.zone == 0) result.dest.zone = result.orig.zone;
-  result.bits.attribute = header.attribute;
-  readFlags(kludges, &result);
-  if (options.wantMsgId) result.msgId = msgIdText(kludges);
-  if (options.wantProgramId) result.programId = programIdText(kludges);
+  view->dest = FtnAddress(0, header.destNet, header.destNode, 0);
+  view->orig = FtnAddress(0, header.origNet, header.origNode, 0);
+  readPoints(kludges, view);
+  readZones(kludges, header, view);
+  if (view->orig.zone == 0) view->orig.zone = options.defaultZone;
+  if (view->dest.zone == 0) view->dest.zone = view->orig.zone;
+  view->bits = MessageBits{header.attribute, 0};
+  readFlags(kludges, view);
+  view->msgId = options.wantMsgId ? msgIdText(kludges, view->msgIdText) : std::string_view{};
+  view->programId =
+      options.wantProgramId ? programIdText(kludges, view->programIdText) : std::string_view{};
+  return ReadStatus::ok;
+}
+
+ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options) {
+  MessageView view;
+  ReadStatus status = readMessageView(fileName, &view, options);
+  if (status != ReadStatus::ok) return status;
+  MessageInfo result;
+  result.toName = view.toName;
+  result.fromName = view.fromName;
+  result.subject = view.subject;
+  result.msgId = view.msgId;
+  result.programId = view.programId;
+  result.dest = view.dest;
+  result.orig = view.orig;
+  result.bits = view.bits;
   *info = std::move(result);
   return ReadStatus::ok;
 }

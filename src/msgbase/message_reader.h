@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "msgbase/ftn_address.h"
 #include "msgbase/stored_message.h"
@@ -46,9 +47,32 @@ struct ReadOptions {
   OpenFunction open = nullptr;  // null: the platform's own opening
 };
 
+// The same results with the texts held in place, for callers that copy them
+// straight on: no text is allocated. The names and the subject point into
+// header, the MSGID and PID texts into the arrays below, so a view is neither
+// copied nor moved.
+struct MessageView {
+  StoredMessageHeader header;
+  std::string_view toName;
+  std::string_view fromName;
+  std::string_view subject;
+  std::string_view msgId;      // only when asked for
+  std::string_view programId;  // only when asked for
+  FtnAddress dest;
+  FtnAddress orig;
+  MessageBits bits;
+  char msgIdText[kMaxMsgIdText];
+  char programIdText[kMaxProgramIdText];
+
+  MessageView() = default;
+  MessageView(const MessageView&) = delete;
+  MessageView& operator=(const MessageView&) = delete;
+};
+
 // The file is opened for reading and updating, so a message that could not
 // be changed is refused, as it always was. Nothing is written to it. info is
 // filled only when the result is ok.
 ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options);
+ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options);
 
 }  // namespace kelpanto::msgbase

@@ -9,7 +9,7 @@
 
 namespace {
 
-using kelpanto::msgbase::MessageInfo;
+using kelpanto::msgbase::MessageView;
 using kelpanto::msgbase::ReadOptions;
 using kelpanto::msgbase::ReadStatus;
 
@@ -19,10 +19,22 @@ void put(char* buffer, std::string_view text) {
   buffer[text.size()] = 0;
 }
 
-std::string addressText(kelpanto::msgbase::FtnAddress& address) {
-  const char* text = address.text();
-  return text != nullptr ? text : "";
-}
+// An address's text form in a buffer of the caller's.
+struct AddressText {
+  char text[kelpanto::msgbase::FtnAddress::kMaxTextLength + 1];
+  std::size_t length;
+  explicit AddressText(const kelpanto::msgbase::FtnAddress& address)
+      : length(address.writeText(text)) {}
+  std::string_view view() const { return {text, length}; }
+};
+
+struct LetterText {
+  char text[kelpanto::msgbase::kMaxLetters];
+  std::size_t length;
+  explicit LetterText(kelpanto::msgbase::MessageBits bits)
+      : length(kelpanto::msgbase::writeLetters(bits, text)) {}
+  std::string_view view() const { return {text, length}; }
+};
 
 }  // namespace
 
@@ -30,25 +42,24 @@ extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName
                               char* msgId, char* programId, char* destAddress, char* origAddress,
                               char* attributes) {
   try {
-    MessageInfo info;
+    MessageView view;
     ReadOptions options;
     options.wantMsgId = msgId != nullptr;
     options.wantProgramId = programId != nullptr;
-    ReadStatus status = kelpanto::msgbase::readMessageInfo(fileName, &info, options);
+    ReadStatus status = kelpanto::msgbase::readMessageView(fileName, &view, options);
     if (status != ReadStatus::ok) return static_cast<int32_t>(status);
     // Everything is worked out before the first buffer is touched.
-    std::string dest = destAddress != nullptr ? addressText(info.dest) : "";
-    std::string orig = origAddress != nullptr ? addressText(info.orig) : "";
-    std::string letters =
-        attributes != nullptr ? kelpanto::msgbase::lettersFromBits(info.bits) : "";
-    put(toName, info.toName);
-    put(fromName, info.fromName);
-    put(subject, info.subject);
-    put(msgId, info.msgId);
-    put(programId, info.programId);
-    put(destAddress, dest);
-    put(origAddress, orig);
-    put(attributes, letters);
+    AddressText dest(view.dest);
+    AddressText orig(view.orig);
+    LetterText letters(view.bits);
+    put(toName, view.toName);
+    put(fromName, view.fromName);
+    put(subject, view.subject);
+    put(msgId, view.msgId);
+    put(programId, view.programId);
+    put(destAddress, dest.view());
+    put(origAddress, orig.view());
+    put(attributes, letters.view());
     return 0;
   } catch (...) {
     return static_cast<int32_t>(ReadStatus::noMemory);
@@ -62,18 +73,18 @@ extern "C" unsigned long RXKELMSGINFO(const char*, unsigned long argc, RXSTRING*
   const char* stem = kelpanto::rexx::argumentText(argv, 1);
   bool ok = false;
   try {
-    MessageInfo info;
+    MessageView view;
     ReadOptions options;
     options.wantMsgId = options.wantProgramId = false;
     // Without a stem there is nowhere to put the answer: nothing is read.
     if (stem != nullptr &&
-        kelpanto::msgbase::readMessageInfo(file, &info, options) == ReadStatus::ok) {
+        kelpanto::msgbase::readMessageView(file, &view, options) == ReadStatus::ok) {
       static constexpr const char* kTails[] = {"TO", "FROM", "SUBJ", "ATO", "AFROM", "ATTR"};
-      std::string dest = addressText(info.dest);
-      std::string orig = addressText(info.orig);
-      std::string letters = kelpanto::msgbase::lettersFromBits(info.bits);
-      const std::string_view values[] = {info.toName, info.fromName, info.subject,
-                                         dest,        orig,          letters};
+      AddressText dest(view.dest);
+      AddressText orig(view.orig);
+      LetterText letters(view.bits);
+      const std::string_view values[] = {view.toName, view.fromName, view.subject,
+                                         dest.view(), orig.view(),   letters.view()};
       kelpanto::rexx::setStemVariables(stem, kTails, values);
       ok = true;
     }

@@ -16,8 +16,6 @@ bool isScanSpace(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 struct Scan {
   std::int32_t highest = 0;
 };
@@ -60,7 +58,10 @@ bool hasMsgExtension(const char* name) {
   std::size_t length = std::strlen(name);
   if (length < 4) return false;
   const char* end = name + length - 4;
-  return end[0] == '.' && lower(end[1]) == 'm' && lower(end[2]) == 's' && lower(end[3]) == 'g';
+  // Setting bit 5 turns 'M', 'S' and 'G' into 'm', 's' and 'g', and no other
+  // byte into one of them: one compare per letter.
+  return end[0] == '.' && (end[1] | 0x20) == 'm' && (end[2] | 0x20) == 's' &&
+         (end[3] | 0x20) == 'g';
 }
 
 std::int32_t highestMessageNumber(const char* directory) {

@@ -1,6 +1,7 @@
 #include "msgbase/stored_message.h"
 
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -114,13 +115,21 @@ MessageBits bitsFromLetters(const char* letters) {
 }
 
 std::string lettersFromBits(MessageBits bits) {
-  std::string letters;
-  for (int bit = 0; bit < 16; ++bit)
-    if ((bits.attribute >> bit & 1) != 0 && kAttributeLetters[bit] != 0)
-      letters += kAttributeLetters[bit];
-  for (int bit = 0; bit < 16; ++bit)
-    if ((bits.kludgeFlags >> bit & 1) != 0) letters += kKludgeFlagLetters[bit];
-  return letters;
+  char letters[kMaxLetters];
+  return std::string(letters, writeLetters(bits, letters));
+}
+
+std::size_t writeLetters(MessageBits bits, char* out) {
+  // Bit 10 of the attribute word has no letter.
+  constexpr unsigned kLettered = 0xFFFF & ~(1u << 10);
+  static_assert(kAttributeLetters[10] == 0);
+  std::size_t n = 0;
+  // Only the set bits are visited, lowest first.
+  for (unsigned rest = bits.attribute & kLettered; rest != 0; rest &= rest - 1)
+    out[n++] = kAttributeLetters[std::countr_zero(rest)];
+  for (unsigned rest = bits.kludgeFlags; rest != 0; rest &= rest - 1)
+    out[n++] = kKludgeFlagLetters[std::countr_zero(rest)];
+  return n;
 }
 
 void appendKludgeLines(std::string& out, const KludgeLines& lines) {

@@ -87,6 +87,10 @@ struct MessageBits {
 MessageBits bitsFromLetters(const char* letters);
 // The reader's answer: attribute letters bit 0 to 15, then the FLAGS letters.
 std::string lettersFromBits(MessageBits bits);
+// The same letters written to out, which has room for kMaxLetters; returns
+// how many there are.
+inline constexpr std::size_t kMaxLetters = 31;
+std::size_t writeLetters(MessageBits bits, char* out);
 
 // A name of the FLAGS line and the bit it stands for. The first sixteen are
 // the kludgeFlags bits 0 to 15; the other nine stand for header attribute

@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "platform/posix.h"
 
@@ -30,10 +32,18 @@ void fillStatus(const struct stat& st, FileStatus* status) {
 int openFile(const char* path, OpenMode mode, unsigned permissions) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::read: flags |= O_RDONLY; break;
-    case OpenMode::readWrite: flags |= O_RDWR; break;
-    case OpenMode::createExclusive: flags |= O_WRONLY | O_CREAT | O_EXCL; break;
-    case OpenMode::createOrTruncate: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::read:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::readWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::createExclusive:
+      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      break;
+    case OpenMode::createOrTruncate:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
   }
   int fd;
   do {
@@ -136,20 +146,38 @@ int makeDirectory(const char* path, unsigned permissions) {
 }
 
 int listDirectory(const char* path, DirectoryVisitor visit, void* context) {
-  DIR* dir = ::opendir(path);
-  if (dir == nullptr) return failure();
-  int dirFd = ::dirfd(dir);
-  while (struct dirent* entry = ::readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-    bool isDirectory = entry->d_type == DT_DIR;
-    if (entry->d_type == DT_UNKNOWN) {
-      struct stat st;
-      isDirectory = ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-    }
-    if (!visit(context, name, isDirectory)) break;
+  int dirFd;
+  do {
+    dirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  } while (dirFd < 0 && errno == EINTR);
+  if (dirFd < 0) return failure();
+  // Message folders hold tens of thousands of entries: a large buffer takes
+  // them from the kernel in a few calls, where readdir's takes a few hundred.
+  constexpr std::size_t kBufferSize = 256 * 1024;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kBufferSize]);
+  if (!buffer) {
+    ::close(dirFd);
+    return -ENOMEM;
   }
-  ::closedir(dir);
+  for (bool going = true; going;) {
+    ssize_t got = ::getdents64(dirFd, buffer.get(), kBufferSize);
+    if (got < 0 && errno == EINTR) continue;
+    // A failing step ends the listing with what it found, as readdir would.
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got && going;) {
+      auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
+      at += entry->d_reclen;
+      const char* name = entry->d_name;
+      if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+      bool isDirectory = entry->d_type == DT_DIR;
+      if (entry->d_type == DT_UNKNOWN) {
+        struct stat st;
+        isDirectory = ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+      }
+      going = visit(context, name, isDirectory);
+    }
+  }
+  ::close(dirFd);
   return 0;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -57,6 +58,18 @@ std::string referenceCopy(const std::string& body, bool keep) {
   return out;
 }
 
+// Compares long outputs by their first difference: a plain comparison of
+// two megabytes would print (and diff) all of them.
+::testing::AssertionResult sameText(const std::string& got, const std::string& want) {
+  auto at = std::mismatch(got.begin(), got.end(), want.begin(), want.end());
+  if (at.first == got.end() && at.second == want.end()) return ::testing::AssertionSuccess();
+  auto offset = at.first - got.begin();
+  return ::testing::AssertionFailure()
+         << "sizes " << got.size() << " and " << want.size() << ", first difference at " << offset
+         << ": got " << ::testing::PrintToString(got.substr(offset, 8)) << ", want "
+         << ::testing::PrintToString(want.substr(offset, 8));
+}
+
 class ExportTest : public ::testing::Test {
  protected:
   std::string exportBody(const std::string& body, bool keep) {
@@ -103,15 +116,42 @@ TEST_F(ExportTest, LargeBodiesAcrossBufferBoundaries) {
   const char alphabet[] = {'a', 'b', '\r', '\n', '\x01', ' ', '\r', 'c'};
   std::string body(1 << 20, 'x');
   for (char& c : body) c = alphabet[random() % sizeof alphabet];
-  EXPECT_EQ(exportBody(body, false), referenceCopy(body, false));
-  EXPECT_EQ(exportBody(body, true), referenceCopy(body, true));
+  EXPECT_TRUE(sameText(exportBody(body, false), referenceCopy(body, false)));
+  EXPECT_TRUE(sameText(exportBody(body, true), referenceCopy(body, true)));
   // A CR as the last byte of one read and an LF as the first of the next.
-  std::string edge(65536 + 10, 'y');
-  edge[65535] = '\r';
-  edge[65536] = '\n';
-  edge[65534] = '\x01';
-  EXPECT_EQ(exportBody(edge, false), referenceCopy(edge, false));
-  EXPECT_EQ(exportBody(edge, true), referenceCopy(edge, true));
+  for (std::size_t read : {std::size_t{65536}, std::size_t{262144}}) {
+    std::string edge(read + 10, 'y');
+    edge[read - 1] = '\r';
+    edge[read] = '\n';
+    edge[read - 2] = '\x01';
+    EXPECT_TRUE(sameText(exportBody(edge, false), referenceCopy(edge, false)));
+    EXPECT_TRUE(sameText(exportBody(edge, true), referenceCopy(edge, true)));
+  }
+}
+
+// Reads that stop short put the chunk edges at every position of a line,
+// a block of the fast copy and a kludge.
+std::size_t shortReadLimit = 0;
+long shortRead(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  return platform::posixOperations().readAt(fd, buffer, std::min(size, shortReadLimit), offset);
+}
+
+TEST_F(ExportTest, ShortReads) {
+  std::mt19937 random(11);
+  const char alphabet[] = {'a', 'b', '\r', '\n', '\x01', ' ', 'c', 'd', 'e', 'f', 'g', 'h'};
+  std::string body(20000, 'x');
+  for (char& c : body) c = alphabet[random() % sizeof alphabet];
+  // Long plain runs too, so that the block copy meets the edges.
+  body += std::string(300, 'L') + "\r\n" + std::string(130, 'M') + "\1K" + std::string(200, 'k') +
+          "\rN\r";
+  platform::ScopedOperation<long (*)(int, void*, std::size_t, std::uint64_t)> reads(
+      &platform::Operations::readAt, shortRead);
+  for (std::size_t limit : {1, 2, 3, 7, 63, 64, 65, 127, 128, 129, 1000}) {
+    SCOPED_TRACE(limit);
+    shortReadLimit = limit;
+    EXPECT_TRUE(sameText(exportBody(body, false), referenceCopy(body, false)));
+    EXPECT_TRUE(sameText(exportBody(body, true), referenceCopy(body, true)));
+  }
 }
 
 TEST_F(ExportTest, Failures) {
