@@ -94,8 +94,9 @@ int main(int argc, char** argv) {
   expect("KELMAXMSG null", KELMAXMSG(NULL), -1);
   expect("KELSENDMAIL nulls",
          KELSENDMAIL(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL) == NULL, 1);
-  expect("KELSENDMAIL null body", KELSENDMAIL(net, NULL, NULL, "2:50/20", "2:50/7", NULL, NULL,
-                                              NULL, NULL, NULL) != NULL, 1);
+  expect("KELSENDMAIL null body",
+         KELSENDMAIL(net, NULL, NULL, "2:50/20", "2:50/7", NULL, NULL, NULL, NULL, NULL) != NULL,
+         1);
   expect("KELMSGINFO nulls", KELMSGINFO(NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL), 1);
   expect("KELWRITEMSGTOFILE nulls", KELWRITEMSGTOFILE(NULL, NULL, 0), 1);
   expect("KELMOVEFILETO nulls", KELMOVEFILETO(NULL, NULL), 0);

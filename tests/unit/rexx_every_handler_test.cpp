@@ -42,7 +42,8 @@ class EveryHandler : public ::testing::Test {
         std::vector<std::string> texts(argc, argumentText ? argumentText : "");
         std::vector<RXSTRING> argv(argc);
         for (unsigned long i = 0; i < argc; ++i)
-          argv[i] = argumentText ? RXSTRING{texts[i].size(), texts[i].data()} : RXSTRING{0, nullptr};
+          argv[i] =
+              argumentText ? RXSTRING{texts[i].size(), texts[i].data()} : RXSTRING{0, nullptr};
         char buffer[256] = "untouched";
         RXSTRING result{sizeof buffer, buffer};
         unsigned long rc = handler(entry.exportName, argc, argv.data(), "SESSION", &result);
