@@ -14,6 +14,7 @@ export REGINA_MACROS="$(cd "$(dirname "$script")" && pwd)/lib"
 export LD_LIBRARY_PATH="${KELPANTO_LIBRARY_DIR}${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 if [ -n "${KELPANTO_PRELOAD:-}" ]; then
   export LD_PRELOAD="$KELPANTO_PRELOAD"
-  export ASAN_OPTIONS=detect_leaks=0
+  # The interpreter's own faults are not ours to report (asan.supp).
+  export ASAN_OPTIONS="detect_leaks=0:suppressions=$(cd "$(dirname "$script")" && pwd)/asan.supp"
 fi
 exec "$regina" "$script"
