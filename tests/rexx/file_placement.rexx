@@ -65,12 +65,3 @@ readText: procedure
 exists: procedure
   parse arg file
   return stream(file, 'c', 'query exists') \= ''
-
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
-  return rc

@@ -40,15 +40,6 @@ call RxKelLoadFuncs
 failures = failures + expect('count wraps', profileValue(), '0100030000000000')
 exit failures <> 0
 
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
-  return rc
-
 profile: return value('KELPANTO_PROFILE', , 'ENVIRONMENT')
 
 profileValue: procedure

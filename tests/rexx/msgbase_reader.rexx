@@ -32,7 +32,7 @@ failures = failures + expect('untouched TO', keep.TO, 'old to')
 failures = failures + expect('untouched ATTR', keep.ATTR, 'old attr')
 failures = failures + expect('FROM never set', symbol('keep.FROM'), 'LIT')
 /* A stem left out at the end is no argument at all for the interpreter. */
-failures = failures + expect('omitted stem', callRc('RxKelMsgInfo(path, )'), 40)
+failures = failures + expect('omitted stem', callRc("RxKelMsgInfo('"path"', )"), 40)
 failures = failures + expect('omitted file', RxKelMsgInfo(, 'keep'), 'ERROR')
 failures = failures + expect('untouched after omissions', keep.TO, 'old to')
 long = copies('L', 150)
@@ -71,12 +71,3 @@ readAll: procedure
   text = charin(file, 1, chars(file))
   call stream file, 'c', 'close'
   return text
-
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
-  return rc

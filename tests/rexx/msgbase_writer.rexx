@@ -66,12 +66,3 @@ touch: procedure
   call charout file, 'x'
   call stream file, 'c', 'close'
   return
-
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
-  return rc

@@ -86,7 +86,7 @@ failures = failures + expect('INVALID', RxKelNodeinfo(i, '250/10', 'node'), 'INV
 failures = failures + expect('INVALID without index', RxKelNodeinfo('none.idx', '250/10', 'node'), 'INVALID')
 failures = failures + expect('ERROR missing index', RxKelNodeinfo('none.idx', '2:250/10', 'node'), 'ERROR')
 /* Regina drops a trailing omitted argument, so an omitted stem arrives as two. */
-failures = failures + expect('omitted stem', callRc("RxKelNodeinfo(i, '2:250/10', )"), 40)
+failures = failures + expect('omitted stem', callRc("RxKelNodeinfo('"i"', '2:250/10', )"), 40)
 failures = failures + expect('variables untouched', node.SYSOP node.STR, 'kept kept')
 failures = failures + expect('stem with a period', RxKelNodeinfo(i, '2:250/10', 'dot.'), 'OK')
 failures = failures + expect('two periods', value('dot..SYSOP'), 'Sam Sysop')
@@ -104,13 +104,4 @@ run:
   parse arg command
   trace off
   address system command '>out.txt 2>&1'
-  return rc
-
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
   return rc

@@ -41,12 +41,3 @@ address system tool 'reports "50/20 2:50/7 P"'
 failures = failures + expect('no zone', rc, 4)
 failures = failures + expect('still one message', RxKelMaxMsg('reports'), 1)
 exit failures <> 0
-
-/* The return code the interpreter saw for a call (0 when it succeeded). */
-callRc:
-  parse arg expression
-  signal on syntax name callFailed
-  interpret 'x =' expression
-  return 0
-callFailed:
-  return rc
