@@ -1,4 +1,4 @@
-#include <string>
+#include <cstdio>
 
 #include "kelpanto.h"
 #include "msgbase/numbering.h"
@@ -12,6 +12,8 @@ extern "C" int32_t KELMAXMSG(const char* directory) {
 extern "C" unsigned long RXKELMAXMSG(const char*, unsigned long argc, RXSTRING* argv, const char*,
                                      RXSTRING* result) {
   if (argc != 1) return kelpanto::rexx::kIncorrectCall;
-  int32_t highest = KELMAXMSG(kelpanto::rexx::argumentText(argv, 0));
-  return kelpanto::rexx::setResult(result, std::to_string(highest));
+  char text[16];
+  std::snprintf(text, sizeof text, "%ld",
+                static_cast<long>(KELMAXMSG(kelpanto::rexx::argumentText(argv, 0))));
+  return kelpanto::rexx::setResult(result, text);
 }

@@ -19,9 +19,13 @@ constexpr const char* kNodeinfoTails[] = {"SYSOP", "NAME", "LOCATION", "CM", "LO
 extern "C" unsigned long RXKELNODELIST(const char*, unsigned long argc, RXSTRING* argv, const char*,
                                        RXSTRING* result) {
   if (argc != 3) return kelpanto::rexx::kIncorrectCall;
-  std::string answer = kelpanto::nodelist::nodelistAnswer(
-      argumentText(argv, 0), argumentText(argv, 1), argumentText(argv, 2));
-  return kelpanto::rexx::setResult(result, answer);
+  try {
+    std::string answer = kelpanto::nodelist::nodelistAnswer(
+        argumentText(argv, 0), argumentText(argv, 1), argumentText(argv, 2));
+    return kelpanto::rexx::setResult(result, answer);
+  } catch (...) {  // no memory for a line or a field
+    return kelpanto::rexx::kNoMemory;
+  }
 }
 
 // The variable names are built whatever the stem's length; a script that
@@ -33,13 +37,17 @@ extern "C" unsigned long RXKELNODEINFO(const char*, unsigned long argc, RXSTRING
   const char* stem = argumentText(argv, 2);
   if (stem == nullptr) return kelpanto::rexx::setResult(result, resultWord(NodeInfoResult::error));
 
-  NodeInfo info;
-  NodeInfoResult outcome = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
-  if (outcome == NodeInfoResult::ok) {
-    const std::string_view values[] = {
-        info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
-        info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
-    kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
+  try {
+    NodeInfo info;
+    NodeInfoResult outcome = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
+    if (outcome == NodeInfoResult::ok) {
+      const std::string_view values[] = {
+          info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
+          info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
+      kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
+    }
+    return kelpanto::rexx::setResult(result, resultWord(outcome));
+  } catch (...) {  // no memory for the line or its values: nothing was set
+    return kelpanto::rexx::kNoMemory;
   }
-  return kelpanto::rexx::setResult(result, resultWord(outcome));
 }

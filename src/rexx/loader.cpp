@@ -23,8 +23,13 @@ void registerFunctions() {
 
 extern "C" unsigned long RXKELLOADFUNCS(const char*, unsigned long, RXSTRING*, const char*,
                                         RXSTRING* result) {
-  kelpanto::rexx::registerFunctions();
   kelpanto::rexx::setNullResult(result);
-  kelpanto::rexx::countLoad();
+  // Neither a refused registration nor a profile that cannot be kept may
+  // stop a script from loading; without memory the loader does what it can.
+  try {
+    kelpanto::rexx::registerFunctions();
+    kelpanto::rexx::countLoad();
+  } catch (...) {
+  }
   return 0;
 }
