@@ -285,21 +285,4 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   return ReadStatus::ok;
 }
 
-ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options) {
-  MessageView view;
-  ReadStatus status = readMessageView(fileName, &view, options);
-  if (status != ReadStatus::ok) return status;
-  MessageInfo result;
-  result.toName = view.toName;
-  result.fromName = view.fromName;
-  result.subject = view.subject;
-  result.msgId = view.msgId;
-  result.programId = view.programId;
-  result.dest = view.dest;
-  result.orig = view.orig;
-  result.bits = view.bits;
-  *info = std::move(result);
-  return ReadStatus::ok;
-}
-
 }  // namespace kelpanto::msgbase

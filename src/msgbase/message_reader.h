@@ -26,17 +26,6 @@ enum class ReadStatus {
   noMemory = 2,    // no body buffer
 };
 
-struct MessageInfo {
-  std::string toName;
-  std::string fromName;
-  std::string subject;
-  std::string msgId;      // only when asked for
-  std::string programId;  // only when asked for
-  FtnAddress dest;
-  FtnAddress orig;
-  MessageBits bits;
-};
-
 // Opens a file as the platform does: a descriptor, or minus an errno value.
 using OpenFunction = int (*)(const char* path, platform::OpenMode mode);
 
@@ -47,10 +36,10 @@ struct ReadOptions {
   OpenFunction open = nullptr;  // null: the platform's own opening
 };
 
-// The same results with the texts held in place, for callers that copy them
-// straight on: no text is allocated. The names and the subject point into
-// header, the MSGID and PID texts into the arrays below, so a view is neither
-// copied nor moved.
+// What a stored message says of itself, with the texts held in place: the
+// callers copy them straight on, so no text is allocated. The names and the
+// subject point into header, the MSGID and PID texts into the arrays below,
+// so a view is neither copied nor moved.
 struct MessageView {
   StoredMessageHeader header;
   std::string_view toName;
@@ -70,9 +59,8 @@ struct MessageView {
 };
 
 // The file is opened for reading and updating, so a message that could not
-// be changed is refused, as it always was. Nothing is written to it. info is
+// be changed is refused, as it always was. Nothing is written to it. view is
 // filled only when the result is ok.
-ReadStatus readMessageInfo(const char* fileName, MessageInfo* info, const ReadOptions& options);
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options);
 
 }  // namespace kelpanto::msgbase

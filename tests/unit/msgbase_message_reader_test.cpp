@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,15 +52,15 @@ class ReaderTest : public ::testing::Test {
  protected:
   msgbase::ReadStatus read(const Fixture& fixture, msgbase::ReadOptions options = {}) {
     writeFile(path_, fixture.bytes());
-    info_ = {};
-    return msgbase::readMessageInfo(path_.c_str(), &info_, options);
+    info_ = std::make_unique<msgbase::MessageView>();
+    return msgbase::readMessageView(path_.c_str(), info_.get(), options);
   }
-  std::string dest() { return info_.dest.text(); }
-  std::string orig() { return info_.orig.text(); }
+  std::string dest() { return info_->dest.text(); }
+  std::string orig() { return info_->orig.text(); }
 
   TempDir dir_;
   std::string path_ = dir_.file("1.msg");
-  msgbase::MessageInfo info_;
+  std::unique_ptr<msgbase::MessageView> info_ = std::make_unique<msgbase::MessageView>();
 };
 
 TEST_F(ReaderTest, ZonesAndPoints) {
@@ -138,7 +139,7 @@ TEST_F(ReaderTest, FlagsAndAttributeLetters) {
     fixture.attribute = row.attribute;
     fixture.body = row.body;
     ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
-    EXPECT_EQ(msgbase::lettersFromBits(info_.bits), row.letters);
+    EXPECT_EQ(msgbase::lettersFromBits(info_->bits), row.letters);
   }
 }
 
@@ -165,8 +166,8 @@ TEST_F(ReaderTest, MsgIdAndProgramIdTexts) {
     Fixture fixture;
     fixture.body = row.body;
     ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
-    EXPECT_EQ(info_.msgId, row.msgId);
-    EXPECT_EQ(info_.programId, row.programId);
+    EXPECT_EQ(info_->msgId, row.msgId);
+    EXPECT_EQ(info_->programId, row.programId);
   }
 }
 
@@ -189,10 +190,10 @@ TEST_F(ReaderTest, HeaderTextsStopAtTheirFieldWidth) {
   std::memset(raw.data(), 'f', 36);       // no NUL in fromUserName
   std::memset(raw.data() + 72, 's', 72);  // nor in subject
   writeFile(path_, raw);
-  ASSERT_EQ(msgbase::readMessageInfo(path_.c_str(), &info_, {}), msgbase::ReadStatus::ok);
-  EXPECT_EQ(info_.fromName, std::string(36, 'f'));
-  EXPECT_EQ(info_.toName, "Sysop");
-  EXPECT_EQ(info_.subject, std::string(72, 's'));
+  ASSERT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}), msgbase::ReadStatus::ok);
+  EXPECT_EQ(info_->fromName, std::string(36, 'f'));
+  EXPECT_EQ(info_->toName, "Sysop");
+  EXPECT_EQ(info_->subject, std::string(72, 's'));
 }
 
 platform::OpenMode openedWith;
@@ -201,17 +202,18 @@ TEST_F(ReaderTest, FilesThatCannotBeReadAreRefused) {
   // Exactly a header: read, with an empty body.
   std::string header = Fixture{}.bytes();
   writeFile(path_, header);
-  ASSERT_EQ(msgbase::readMessageInfo(path_.c_str(), &info_, {}), msgbase::ReadStatus::ok);
+  ASSERT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}), msgbase::ReadStatus::ok);
   EXPECT_EQ(dest(), "2:50/20");
-  EXPECT_EQ(info_.msgId, "");
+  EXPECT_EQ(info_->msgId, "");
 
   writeFile(path_, header.substr(0, 189));
-  EXPECT_EQ(msgbase::readMessageInfo(path_.c_str(), &info_, {}), msgbase::ReadStatus::cannotOpen);
-  EXPECT_EQ(msgbase::readMessageInfo(dir_.file("missing").c_str(), &info_, {}),
+  EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}),
             msgbase::ReadStatus::cannotOpen);
-  EXPECT_EQ(msgbase::readMessageInfo(dir_.path().c_str(), &info_, {}),
+  EXPECT_EQ(msgbase::readMessageView(dir_.file("missing").c_str(), info_.get(), {}),
             msgbase::ReadStatus::cannotOpen);
-  EXPECT_EQ(msgbase::readMessageInfo(nullptr, &info_, {}), msgbase::ReadStatus::cannotOpen);
+  EXPECT_EQ(msgbase::readMessageView(dir_.path().c_str(), info_.get(), {}),
+            msgbase::ReadStatus::cannotOpen);
+  EXPECT_EQ(msgbase::readMessageView(nullptr, info_.get(), {}), msgbase::ReadStatus::cannotOpen);
 
   // The file is opened for update, so one that cannot be written is refused.
   writeFile(path_, header);
@@ -221,7 +223,7 @@ TEST_F(ReaderTest, FilesThatCannotBeReadAreRefused) {
     if (mode != platform::OpenMode::read) return -EACCES;  // as a read-only file answers
     return platform::operations().openFile(path, mode, 0);
   };
-  EXPECT_EQ(msgbase::readMessageInfo(path_.c_str(), &info_, options),
+  EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), options),
             msgbase::ReadStatus::cannotOpen);
   EXPECT_EQ(openedWith, platform::OpenMode::readWrite);
 
@@ -232,7 +234,8 @@ TEST_F(ReaderTest, FilesThatCannotBeReadAreRefused) {
   if (fd >= 0)
     platform::operations().closeFile(fd);
   else
-    EXPECT_EQ(msgbase::readMessageInfo(path_.c_str(), &info_, {}), msgbase::ReadStatus::cannotOpen);
+    EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}),
+              msgbase::ReadStatus::cannotOpen);
 }
 
 TEST_F(ReaderTest, PlainExportFillsOnlyWhatIsAskedAndNothingOnFailure) {
