@@ -15,7 +15,8 @@ using kelpanto::msgbase::ReadStatus;
 
 void put(char* buffer, std::string_view text) {
   if (buffer == nullptr) return;
-  std::memcpy(buffer, text.data(), text.size());
+  // An empty view may hold no pointer at all, which memcpy must not see.
+  if (!text.empty()) std::memcpy(buffer, text.data(), text.size());
   buffer[text.size()] = 0;
 }
 
