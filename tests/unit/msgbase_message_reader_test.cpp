@@ -12,6 +12,7 @@
 #include "msgbase/stored_message.h"
 #include "platform/platform.h"
 #include "rexx/handlers.h"
+#include "rexx_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -284,49 +285,31 @@ TEST_F(ReaderTest, WhatTheWriterWritesReadsBack) {
   EXPECT_EQ(std::strlen(msgId), 17u);
 }
 
-std::vector<std::string> poolNames, poolValues;
-int poolCalls;
-
-unsigned long recordPool(SHVBLOCK* block) {
-  ++poolCalls;
-  for (; block != nullptr; block = block->shvnext) {
-    poolNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
-    poolValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
-  }
-  return 0;
-}
-
 TEST_F(ReaderTest, RexxHandlerSetsTheStemOnlyOnSuccess) {
-  platform::ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool(
-      &platform::Operations::rexxVariablePool, recordPool);
+  kelpanto::testing::RecordedPool pool;
   Fixture fixture;
   fixture.attribute = 0x0001;
   fixture.body = "\1INTL 2:50/20 2:50/7\r";
   writeFile(path_, fixture.bytes());
   std::string stem(200, 's');  // no limit on the stem's length
   auto call = [](std::vector<const char*> args, std::string& answer) {
-    std::vector<RXSTRING> argv;
-    for (const char* a : args)
-      argv.push_back({a != nullptr ? std::strlen(a) : 0, const_cast<char*>(a)});
-    char buffer[256];
-    RXSTRING result{sizeof buffer, buffer};
-    unsigned long rc = RXKELMSGINFO("RXKELMSGINFO", argv.size(), argv.data(), "SESSION", &result);
-    answer = rc == 0 ? std::string(result.strptr, result.strlength) : "";
+    kelpanto::testing::RexxCall call(args);
+    unsigned long rc = call.run(RXKELMSGINFO);
+    answer = rc == 0 ? call.answer() : "";
     return rc;
   };
   std::string answer;
-  poolCalls = 0;
   EXPECT_EQ(call({path_.c_str(), stem.c_str()}, answer), 0u);
   EXPECT_EQ(answer, "OK");
-  EXPECT_EQ(poolCalls, 1);
+  EXPECT_EQ(pool.requests, 1);
   std::vector<std::string> names;
   for (const char* tail : {"TO", "FROM", "SUBJ", "ATO", "AFROM", "ATTR"})
     names.push_back(stem + "." + tail);
-  EXPECT_EQ(poolNames, names);
-  EXPECT_EQ(poolValues,
+  EXPECT_EQ(pool.names, names);
+  EXPECT_EQ(pool.values,
             (std::vector<std::string>{"Sysop", "Sender", "Subject", "2:50/20", "2:50/7", "P"}));
 
-  poolCalls = 0;
+  pool.clear();
   EXPECT_EQ(call({dir_.file("missing").c_str(), "msg"}, answer), 0u);
   EXPECT_EQ(answer, "ERROR");
   EXPECT_EQ(call({path_.c_str(), nullptr}, answer), 0u);
@@ -335,7 +318,7 @@ TEST_F(ReaderTest, RexxHandlerSetsTheStemOnlyOnSuccess) {
   EXPECT_EQ(answer, "ERROR");
   EXPECT_EQ(call({path_.c_str()}, answer), 40u);
   EXPECT_EQ(call({path_.c_str(), "msg", "x"}, answer), 40u);
-  EXPECT_EQ(poolCalls, 0);
+  EXPECT_EQ(pool.requests, 0);
 }
 
 }  // namespace

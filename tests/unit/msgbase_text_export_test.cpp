@@ -11,6 +11,7 @@
 #include "kelpanto.h"
 #include "platform/platform.h"
 #include "rexx/handlers.h"
+#include "rexx_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -180,14 +181,10 @@ TEST_F(ExportTest, Failures) {
   EXPECT_FALSE(std::filesystem::exists(out_));
 }
 
-unsigned long callExport(std::vector<const char*> args, std::string& answer) {
-  std::vector<RXSTRING> argv;
-  for (const char* a : args)
-    argv.push_back({a != nullptr ? std::strlen(a) : 0, const_cast<char*>(a)});
-  char buffer[256];
-  RXSTRING result{sizeof buffer, buffer};
-  unsigned long rc = RXKELWRITEMSGTOFILE("X", argv.size(), argv.data(), "SESSION", &result);
-  answer = rc == 0 ? std::string(result.strptr, result.strlength) : "";
+unsigned long callExport(const std::vector<const char*>& args, std::string& answer) {
+  kelpanto::testing::RexxCall call(args);
+  unsigned long rc = call.run(RXKELWRITEMSGTOFILE);
+  answer = rc == 0 ? call.answer() : "";
   return rc;
 }
 

@@ -9,6 +9,7 @@
 #include "nodelist_fixture.h"
 #include "platform/platform.h"
 #include "rexx/handlers.h"
+#include "rexx_test_support.h"
 #include "test_support.h"
 
 namespace {
@@ -197,106 +198,62 @@ TEST_F(NodelistQueryTest, NodeinfoAnswers) {
             NodeInfoResult::error);
 }
 
-// The handlers as the interpreter calls them.
-struct Call {
-  std::vector<std::string> texts;
-  std::vector<bool> omitted;
-  char buffer[256];
-  RXSTRING result{sizeof buffer, buffer};
-  std::vector<RXSTRING> argv;
-
-  Call(std::initializer_list<const char*> arguments) {
-    for (const char* a : arguments) {
-      texts.emplace_back(a != nullptr ? a : "");
-      omitted.push_back(a == nullptr);
-    }
-    for (std::size_t i = 0; i < texts.size(); ++i)
-      argv.push_back({texts[i].size(), omitted[i] ? nullptr : texts[i].data()});
-  }
-  unsigned long run(RexxFunctionHandler* handler) {
-    return handler("X", argv.size(), argv.data(), "SESSION", &result);
-  }
-  std::string answer() const { return std::string(result.strptr, result.strlength); }
-  ~Call() {
-    if (result.strptr != buffer) std::free(result.strptr);
-  }
-};
-
-std::vector<std::string> poolNames, poolValues;
-int poolRequests = 0;
-
-unsigned long recordPool(SHVBLOCK* block) {
-  ++poolRequests;
-  for (; block != nullptr; block = block->shvnext) {
-    EXPECT_EQ(block->shvcode, RXSHV_SYSET);
-    EXPECT_EQ(block->shvnamelen, block->shvname.strlength);
-    EXPECT_EQ(block->shvvaluelen, block->shvvalue.strlength);
-    poolNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
-    poolValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
-  }
-  return 0;
-}
-
 class NodelistHandlerTest : public NodelistQueryTest {
  protected:
-  NodelistHandlerTest() : pool_(&Operations::rexxVariablePool, recordPool) {
-    poolNames.clear();
-    poolValues.clear();
-    poolRequests = 0;
-  }
-  ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool_;
+  kt::RecordedPool pool_;
 };
 
 TEST_F(NodelistHandlerTest, ArgumentCountOtherThanThreeIsAnIncorrectCall) {
   for (auto* handler : {&RXKELNODELIST, &RXKELNODEINFO}) {
-    Call two{index_.c_str(), "2:250/10"};
+    kt::RexxCall two{index_.c_str(), "2:250/10"};
     EXPECT_EQ(two.run(handler), 40u);
-    Call four{index_.c_str(), "2:250/10", "Sysop", "x"};
+    kt::RexxCall four{index_.c_str(), "2:250/10", "Sysop", "x"};
     EXPECT_EQ(four.run(handler), 40u);
   }
-  EXPECT_EQ(poolRequests, 0);
+  EXPECT_EQ(kt::RecordedPool::requests, 0);
 }
 
 TEST_F(NodelistHandlerTest, NodelistResultsLongerThanTheBufferComeWhole) {
-  Call call{index_.c_str(), "2:250/20", "String"};
+  kt::RexxCall call{index_.c_str(), "2:250/20", "String"};
   ASSERT_EQ(call.run(&RXKELNODELIST), 0u);
   EXPECT_EQ(call.answer(), kLongLine.substr(0, 599));
-  Call sysop{index_.c_str(), "2:250/20", "Sysop"};
+  kt::RexxCall sysop{index_.c_str(), "2:250/20", "Sysop"};
   ASSERT_EQ(sysop.run(&RXKELNODELIST), 0u);
   EXPECT_EQ(sysop.answer(), std::string(250, 'S') + " end");
-  Call omitted{index_.c_str(), nullptr, "Sysop"};
+  kt::RexxCall omitted{index_.c_str(), nullptr, "Sysop"};
   ASSERT_EQ(omitted.run(&RXKELNODELIST), 0u);
   EXPECT_EQ(omitted.answer(), "ERROR");
 }
 
 TEST_F(NodelistHandlerTest, NodeinfoSetsSevenVariablesInOneRequest) {
-  Call call{index_.c_str(), "2:250/10", "node"};
+  kt::RexxCall call{index_.c_str(), "2:250/10", "node"};
   ASSERT_EQ(call.run(&RXKELNODEINFO), 0u);
   EXPECT_EQ(call.answer(), "OK");
-  EXPECT_EQ(poolRequests, 1);
-  EXPECT_EQ(poolNames, (std::vector<std::string>{"node.SYSOP", "node.NAME", "node.LOCATION",
-                                                 "node.CM", "node.LO", "node.MO", "node.STR"}));
-  EXPECT_EQ(poolValues, (std::vector<std::string>{"Sam Sysop", "Some BBS", "Any Town", "1", "0",
-                                                  "0", kLines[0].second}));
+  EXPECT_EQ(kt::RecordedPool::requests, 1);
+  EXPECT_EQ(kt::RecordedPool::names,
+            (std::vector<std::string>{"node.SYSOP", "node.NAME", "node.LOCATION", "node.CM",
+                                      "node.LO", "node.MO", "node.STR"}));
+  EXPECT_EQ(kt::RecordedPool::values, (std::vector<std::string>{"Sam Sysop", "Some BBS", "Any Town",
+                                                                "1", "0", "0", kLines[0].second}));
 }
 
 TEST_F(NodelistHandlerTest, NodeinfoStemAndValueLengths) {
   // A stem ending in a period gives two in a row; a stem of any length and
   // values far beyond 199 characters are passed whole.
-  Call dotted{index_.c_str(), "2:250/10", "n."};
+  kt::RexxCall dotted{index_.c_str(), "2:250/10", "n."};
   ASSERT_EQ(dotted.run(&RXKELNODEINFO), 0u);
-  EXPECT_EQ(poolNames.front(), "n..SYSOP");
-  poolNames.clear();
-  poolValues.clear();
+  EXPECT_EQ(kt::RecordedPool::names.front(), "n..SYSOP");
+  kt::RecordedPool::names.clear();
+  kt::RecordedPool::values.clear();
   std::string stem(300, 'q');
-  Call longStem{index_.c_str(), "2:250/20", stem.c_str()};
+  kt::RexxCall longStem{index_.c_str(), "2:250/20", stem.c_str()};
   ASSERT_EQ(longStem.run(&RXKELNODEINFO), 0u);
   EXPECT_EQ(longStem.answer(), "OK");
-  ASSERT_EQ(poolNames.size(), 7u);
-  EXPECT_EQ(poolNames[2], stem + ".LOCATION");
-  EXPECT_EQ(poolValues[0], std::string(250, 'S') + " end");
-  EXPECT_EQ(poolValues[6], kLongLine.substr(0, 599));
-  EXPECT_EQ(poolRequests, 2);
+  ASSERT_EQ(kt::RecordedPool::names.size(), 7u);
+  EXPECT_EQ(kt::RecordedPool::names[2], stem + ".LOCATION");
+  EXPECT_EQ(kt::RecordedPool::values[0], std::string(250, 'S') + " end");
+  EXPECT_EQ(kt::RecordedPool::values[6], kLongLine.substr(0, 599));
+  EXPECT_EQ(kt::RecordedPool::requests, 2);
 }
 
 TEST_F(NodelistHandlerTest, NodeinfoFailuresSetNothing) {
@@ -319,11 +276,11 @@ TEST_F(NodelistHandlerTest, NodeinfoFailuresSetNothing) {
       {index_.c_str(), "250/10", nullptr, "ERROR"},
   };
   for (const Case& c : cases) {
-    Call call{c.index, c.address, c.stem};
+    kt::RexxCall call{c.index, c.address, c.stem};
     ASSERT_EQ(call.run(&RXKELNODEINFO), 0u);
     EXPECT_EQ(call.answer(), c.word) << (c.address ? c.address : "(omitted)");
   }
-  EXPECT_EQ(poolRequests, 0);
+  EXPECT_EQ(kt::RecordedPool::requests, 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "platform/platform.h"
 #include "rexx/export_table.h"
 #include "rexx/frame.h"
+#include "rexx_test_support.h"
 
 namespace {
 
@@ -58,46 +59,22 @@ TEST(RexxFrame, NoMemoryForALongResultIsAnError) {
   std::free(result.strptr);
 }
 
-std::vector<std::string> seenNames, seenValues;
-int poolCalls;
+using kelpanto::testing::RecordedPool;
 
 TEST(RexxFrame, StemVariablesGoInOneRequestInTailOrder) {
-  ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool(
-      &Operations::rexxVariablePool, [](SHVBLOCK* block) -> unsigned long {
-        ++poolCalls;
-        for (; block != nullptr; block = block->shvnext) {
-          EXPECT_EQ(block->shvcode, RXSHV_SYSET);
-          EXPECT_EQ(block->shvnamelen, block->shvname.strlength);
-          EXPECT_EQ(block->shvvaluelen, block->shvvalue.strlength);
-          seenNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
-          seenValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
-        }
-        return 0;
-      });
+  RecordedPool pool;
   const char* const tails[] = {"TO", "FROM", "SUBJ"};
   const std::string_view values[] = {"Sam", "", "Hello"};
   rexx::setStemVariables("msg.", tails, values);
-  EXPECT_EQ(poolCalls, 1);
-  EXPECT_EQ(seenNames, (std::vector<std::string>{"msg..TO", "msg..FROM", "msg..SUBJ"}));
-  EXPECT_EQ(seenValues, (std::vector<std::string>{"Sam", "", "Hello"}));
+  EXPECT_EQ(pool.requests, 1);
+  EXPECT_EQ(pool.names, (std::vector<std::string>{"msg..TO", "msg..FROM", "msg..SUBJ"}));
+  EXPECT_EQ(pool.values, (std::vector<std::string>{"Sam", "", "Hello"}));
 }
 
 // Past the room the frame keeps on the stack (a stem argument of thousands of
 // characters, a long tail list) every variable is still set, whole and in order.
 TEST(RexxFrame, LongStemAndManyTailsAreSetWhole) {
-  seenNames.clear();
-  seenValues.clear();
-  poolCalls = 0;
-  ScopedOperation<unsigned long (*)(SHVBLOCK*)> pool(
-      &Operations::rexxVariablePool, [](SHVBLOCK* block) -> unsigned long {
-        ++poolCalls;
-        for (; block != nullptr; block = block->shvnext) {
-          EXPECT_EQ(block->shvname.strptr[block->shvname.strlength], 0);
-          seenNames.emplace_back(block->shvname.strptr, block->shvname.strlength);
-          seenValues.emplace_back(block->shvvalue.strptr, block->shvvalue.strlength);
-        }
-        return 0;
-      });
+  RecordedPool pool;
   std::vector<std::string> tailTexts;
   for (int i = 0; i < 40; ++i) tailTexts.push_back("T" + std::to_string(i));
   std::vector<const char*> tails;
@@ -107,16 +84,16 @@ TEST(RexxFrame, LongStemAndManyTailsAreSetWhole) {
     values.push_back(tail);
   }
   for (const std::string& stem : {std::string("s"), std::string(3000, 'x')}) {
-    seenNames.clear();
-    seenValues.clear();
+    pool.names.clear();
+    pool.values.clear();
     rexx::setStemVariables(stem, tails, values);
-    ASSERT_EQ(seenNames.size(), tails.size());
+    ASSERT_EQ(pool.names.size(), tails.size());
     for (std::size_t i = 0; i < tails.size(); ++i) {
-      EXPECT_EQ(seenNames[i], stem + "." + tailTexts[i]);
-      EXPECT_EQ(seenValues[i], tailTexts[i]);
+      EXPECT_EQ(pool.names[i], stem + "." + tailTexts[i]);
+      EXPECT_EQ(pool.values[i], tailTexts[i]);
     }
   }
-  EXPECT_EQ(poolCalls, 2);
+  EXPECT_EQ(pool.requests, 2);
 }
 
 TEST(ExportTable, OrdinalsAndNamesAreUniqueAndTheLoaderListIsOrdered) {
