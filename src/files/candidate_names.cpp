@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "text/ascii.h"
+
 namespace kelpanto::files {
 
 namespace {
@@ -14,8 +16,6 @@ constexpr int kNumberedNames = 1000;
 bool isHexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
-
-char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 }  // namespace
 
@@ -37,7 +37,8 @@ bool isBundleName(const NameParts& parts) {
     if (!isHexDigit(c)) return false;
   }
   for (std::string_view day : kDayCodes) {
-    if (upperAscii(parts.extension[1]) == day[0] && upperAscii(parts.extension[2]) == day[1])
+    if (text::asciiUpper(parts.extension[1]) == day[0] &&
+        text::asciiUpper(parts.extension[2]) == day[1])
       return true;
   }
   return false;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace kelpanto::msgbase {
 
 namespace {
@@ -106,8 +108,7 @@ MessageBits bitsFromLetters(const char* letters) {
   MessageBits bits;
   if (letters == nullptr) return bits;
   for (const char* p = letters; *p != 0; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
+    unsigned char c = static_cast<unsigned char>(text::asciiUpper(*p));
     const LetterBit& entry = kLetterTable[c];
     (entry.isFlag ? bits.kludgeFlags : bits.attribute) |= entry.mask;
   }

@@ -2,18 +2,7 @@
 #include "msgbase/text_export.h"
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
-
-namespace {
-
-bool sameWord(const char* text, const char* upperWord) {
-  for (; *text != 0 && *upperWord != 0; ++text, ++upperWord) {
-    char c = *text >= 'a' && *text <= 'z' ? static_cast<char>(*text - 'a' + 'A') : *text;
-    if (c != *upperWord) return false;
-  }
-  return *text == 0 && *upperWord == 0;
-}
-
-}  // namespace
+#include "text/ascii.h"
 
 extern "C" int32_t KELWRITEMSGTOFILE(const char* msgFile, const char* outFile,
                                      int32_t keepKludges) {
@@ -27,9 +16,9 @@ extern "C" unsigned long RXKELWRITEMSGTOFILE(const char*, unsigned long argc, RX
   bool keep = false;
   if (argc == 3) {
     const char* option = kelpanto::rexx::argumentText(argv, 2);
-    if (option != nullptr && sameWord(option, "KLUDGE"))
+    if (option != nullptr && kelpanto::text::equalIgnoringAsciiCase(option, "KLUDGE"))
       keep = true;
-    else if (option == nullptr || !sameWord(option, "NOKLUDGE"))
+    else if (option == nullptr || !kelpanto::text::equalIgnoringAsciiCase(option, "NOKLUDGE"))
       return kelpanto::rexx::kIncorrectCall;
   }
   int32_t rc = KELWRITEMSGTOFILE(kelpanto::rexx::argumentText(argv, 0),

@@ -10,6 +10,7 @@
 #include "nodelist/index_format.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
+#include "text/ascii.h"
 
 namespace kelpanto::nodelist {
 
@@ -33,22 +34,14 @@ constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
 
 enum class LineKind { node, zone, region, host, hub, pvt, hold, down, point, boss, unknown };
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 LineKind kindOf(std::string_view keyword) {
   static constexpr std::pair<const char*, LineKind> kKinds[] = {
       {"", LineKind::node},     {"zone", LineKind::zone}, {"region", LineKind::region},
       {"host", LineKind::host}, {"hub", LineKind::hub},   {"pvt", LineKind::pvt},
       {"hold", LineKind::hold}, {"down", LineKind::down}, {"point", LineKind::point},
       {"boss", LineKind::boss}};
-  for (const auto& [name, kind] : kKinds) {
-    std::string_view candidate(name);
-    if (candidate.size() != keyword.size()) continue;
-    bool same = true;
-    for (std::size_t i = 0; i < keyword.size() && same; ++i)
-      same = lowerAscii(keyword[i]) == candidate[i];
-    if (same) return kind;
-  }
+  for (const auto& [name, kind] : kKinds)
+    if (text::equalIgnoringAsciiCase(keyword, name)) return kind;
   return LineKind::unknown;
 }
 

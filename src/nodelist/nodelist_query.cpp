@@ -5,6 +5,7 @@
 
 #include "msgbase/ftn_address.h"
 #include "nodelist/node_lookup.h"
+#include "text/ascii.h"
 
 namespace kelpanto::nodelist {
 
@@ -31,18 +32,10 @@ constexpr NodelistKeyword kKeywords[] = {
 constexpr std::size_t kFieldLineLength = 600;
 constexpr std::size_t kFlagLineLength = 300;
 
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalIgnoringCase(const char* a, const char* b) {
-  for (; *a != 0 && *b != 0; ++a, ++b)
-    if (lowerAscii(*a) != lowerAscii(*b)) return false;
-  return *a == *b;
-}
-
 const NodelistKeyword* findKeyword(const char* text) {
   if (text == nullptr) return nullptr;
   for (const NodelistKeyword& keyword : kKeywords)
-    if (equalIgnoringCase(keyword.name, text)) return &keyword;
+    if (text::equalIgnoringAsciiCase(keyword.name, text)) return &keyword;
   return nullptr;
 }
 

@@ -6,12 +6,14 @@
 #include <new>
 #include <string_view>
 
+#include "text/ascii.h"
+
 namespace kelpanto::text {
 
 namespace {
 
 unsigned char fold(unsigned char c, bool ignoreCase) {
-  return ignoreCase && c >= 'a' && c <= 'z' ? static_cast<unsigned char>(c - 'a' + 'A') : c;
+  return ignoreCase ? static_cast<unsigned char>(asciiUpper(static_cast<char>(c))) : c;
 }
 
 // First occurrence of run in the string at or after from; npos when none.
