@@ -72,11 +72,4 @@ bool CandidateNames::next(std::string* fileName) {
   return false;
 }
 
-std::string joinTargetPath(std::string_view directory, std::string_view fileName) {
-  std::string path(directory);
-  if (!path.empty() && path.back() != '/') path += '/';
-  path += fileName;
-  return path;
-}
-
 }  // namespace kelpanto::files

@@ -41,8 +41,4 @@ class CandidateNames {
   int index_ = 0;
 };
 
-// The directory, a "/" unless it already ends in one, then the file name. An
-// empty directory leaves the bare name, which lands in the current directory.
-std::string joinTargetPath(std::string_view directory, std::string_view fileName);
-
 }  // namespace kelpanto::files

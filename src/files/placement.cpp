@@ -5,6 +5,7 @@
 
 #include "files/candidate_names.h"
 #include "files/transfer.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace kelpanto::files {
@@ -31,7 +32,7 @@ PlacementStatus placeFile(const char* source, bool move, const char* targetDir) 
   TransferState state;
   std::string fileName;
   while (candidates.next(&fileName)) {
-    std::string target = joinTargetPath(directory, fileName);
+    std::string target = platform::joinPath(directory, fileName);
     if (target.size() > kMaxTargetPathLength) return PlacementStatus::pathTooLong;
     if (isTaken(target)) continue;
     // The name was free a moment ago; if another process took it since, the

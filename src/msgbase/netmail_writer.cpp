@@ -10,6 +10,7 @@
 #include "msgbase/numbering.h"
 #include "msgbase/stored_message.h"
 #include "platform/file_handle.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace kelpanto::msgbase {
@@ -84,12 +85,6 @@ std::string messageImage(const NetmailRequest& request, const FtnAddress& dest,
   return image;
 }
 
-std::string directoryPrefix(const char* directory) {
-  std::string prefix = directory;
-  if (!prefix.empty() && prefix.back() != '/') prefix += '/';
-  return prefix;
-}
-
 }  // namespace
 
 const char* sendMail(const NetmailRequest& request) {
@@ -111,7 +106,7 @@ const char* sendMail(const NetmailRequest& request) {
 
   // Never replace a message: a number another writer took meanwhile (or any
   // other entry of that name) sends us on to the next one, without a new scan.
-  std::string prefix = directoryPrefix(request.directory);
+  std::string prefix = platform::joinPath(request.directory, "");
   std::string path;
   FileHandle file;
   for (std::int64_t number = nextMessageNumber(request.directory);; ++number) {

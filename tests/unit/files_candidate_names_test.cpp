@@ -7,6 +7,7 @@
 #include "files/candidate_names.h"
 #include "files/placement.h"
 #include "kelpanto.h"
+#include "platform/paths.h"
 #include "test_support.h"
 
 namespace {
@@ -80,11 +81,12 @@ TEST(FilesNames, BundleTest) {
 }
 
 TEST(FilesNames, TargetPathSeparator) {
-  EXPECT_EQ(joinTargetPath("in", "X.PKT"), "in/X.PKT");
-  EXPECT_EQ(joinTargetPath("in/", "X.PKT"), "in/X.PKT");
-  EXPECT_EQ(joinTargetPath("/", "X.PKT"), "/X.PKT");
-  EXPECT_EQ(joinTargetPath("", "X.PKT"), "X.PKT");
-  EXPECT_EQ(joinTargetPath("C:", "X.PKT"), "C:/X.PKT");  // a colon is an ordinary character
+  EXPECT_EQ(kelpanto::platform::joinPath("in", "X.PKT"), "in/X.PKT");
+  EXPECT_EQ(kelpanto::platform::joinPath("in/", "X.PKT"), "in/X.PKT");
+  EXPECT_EQ(kelpanto::platform::joinPath("/", "X.PKT"), "/X.PKT");
+  EXPECT_EQ(kelpanto::platform::joinPath("", "X.PKT"), "X.PKT");
+  EXPECT_EQ(kelpanto::platform::joinPath("C:", "X.PKT"),
+            "C:/X.PKT");  // a colon is an ordinary character
 }
 
 std::vector<std::string> range(const std::string& stem, const std::string& characters) {
