@@ -1,40 +1,50 @@
-// Placing a 100 MiB file: a move from a memory file system (/dev/shm) to the
-// disk, which must copy and then delete the source, beside `cp` and `mv` of
-// the same file; the copy alone (move switch 0); and a move within one file
-// system, which is one rename whatever the size.
+// Placing a file across file systems, both ways between a memory file
+// system (tmpfs) and a disk, for 1 KiB, 1 MiB and 100 MiB, each beside the
+// tool that does the same work:
+//   copy (move switch 0)  beside  cp SOURCE TARGET
+//   move                  beside  mv SOURCE TARGET, then sync TARGET FOLDER
+// (a move is durable before its source goes, which mv alone is not, so the
+// floor syncs what it moved). The tools are started directly, not through a
+// shell. Only the transfer is timed: the source is written (and, on the
+// disk, synced) and the last round's target removed beforehand.
+//
 // Folders: KELPANTO_BENCH_MEMORY (default /dev/shm) and KELPANTO_BENCH_DISK
-// (default the temporary folder); they must lie on different file systems.
+// (default /var/tmp); they must lie on different file systems. The 100 MiB
+// rounds take a few minutes; --benchmark_filter=KiB|1MiB skips them.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "kelpanto.h"
+#include "paired_runs.h"
+
+extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kFileSize = std::size_t{100} << 20;
-
-fs::path folder(const char* variable, const fs::path& fallback, const char* leaf) {
+fs::path folder(const char* variable, const char* fallback, const char* leaf) {
   const char* chosen = std::getenv(variable);
-  fs::path path = (chosen != nullptr ? fs::path(chosen) : fallback) /
+  fs::path path = fs::path(chosen != nullptr ? chosen : fallback) /
                   ("kelpanto-bench-files-" + std::to_string(::getpid())) / leaf;
   fs::create_directories(path);
   return path;
 }
 
 struct Folders {
-  fs::path memory = folder("KELPANTO_BENCH_MEMORY", "/dev/shm", "out");
-  fs::path disk = folder("KELPANTO_BENCH_DISK", fs::temp_directory_path(), "in");
-  fs::path diskOther = folder("KELPANTO_BENCH_DISK", fs::temp_directory_path(), "other");
+  fs::path memory = folder("KELPANTO_BENCH_MEMORY", "/dev/shm", "memory");
+  fs::path disk = folder("KELPANTO_BENCH_DISK", "/var/tmp", "disk");
   ~Folders() {
     std::error_code ignored;
     fs::remove_all(memory.parent_path(), ignored);
@@ -51,132 +61,122 @@ Folders& folders() {
   return f;
 }
 
-void writeSource(const fs::path& path) {
+// Writes size bytes of noise; synced on request, so that a source on the
+// disk is there as a file that has been on it for a while would be.
+void writeSource(const fs::path& path, std::size_t size, bool durable) {
   static const std::vector<char> block = [] {
     std::vector<char> v(1 << 20);
     std::mt19937 random(7);
     for (char& c : v) c = static_cast<char>(random());
     return v;
   }();
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  for (std::size_t done = 0; done < kFileSize; done += block.size())
-    out.write(block.data(), block.size());
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  for (std::size_t done = 0; done < size;) {
+    std::size_t n = std::min(block.size(), size - done);
+    if (::write(fd, block.data(), n) != static_cast<ssize_t>(n)) std::abort();
+    done += n;
+  }
+  if (durable) ::fsync(fd);
+  ::close(fd);
 }
 
-// Leaves no dirty pages of an earlier round to be written back in a timed one.
-void settle() { ::sync(); }
+bool run(std::vector<std::string> words) {
+  std::vector<char*> argv;
+  for (std::string& w : words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  pid_t pid;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return false;
+  int status;
+  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
-void moveAcrossFileSystems(benchmark::State& state) {
+enum class Way { library, tool };
+enum class Direction { memoryToDisk, diskToMemory };
+
+template <typename Step>
+void timed(benchmark::State& state, Step step) {
+  auto start = std::chrono::steady_clock::now();
+  bool ok = step();
+  auto end = std::chrono::steady_clock::now();
+  state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  if (!ok) state.SkipWithError("the transfer failed");
+}
+
+void transfer(benchmark::State& state, std::size_t size, Direction direction, bool move,
+              Way way) {
   Folders& f = folders();
   if (!f.separate()) {
     state.SkipWithError("the two folders are on one file system");
     return;
   }
-  fs::path source = f.memory / "0000FFFE.MO0";
-  fs::path target = f.disk / "0000FFFE.MO0";
+  bool toDisk = direction == Direction::memoryToDisk;
+  const fs::path& from = toDisk ? f.memory : f.disk;
+  const fs::path& to = toDisk ? f.disk : f.memory;
+  // A name of its own per benchmark, so that no round finds another's file.
+  std::string name = std::to_string(size) + (toDisk ? "-md" : "-dm") + (move ? "-m" : "-c") +
+                     (way == Way::library ? "-l" : "-t") + ".bin";
+  fs::path source = from / name, target = to / name;
+  if (!move) writeSource(source, size, !toDisk);
   for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(target);
-    writeSource(source);
-    settle();
-    state.ResumeTiming();
-    if (KELMOVEFILETO(source.c_str(), f.disk.c_str()) != 1) state.SkipWithError("move failed");
+    std::error_code ignored;
+    fs::remove(target, ignored);
+    if (move) writeSource(source, size, !toDisk);
+    if (!move && way == Way::library) {
+      timed(state, [&] { return KELPANTOMOVEFILETO(source.c_str(), 0, to.c_str()) == 1; });
+    } else if (!move) {
+      timed(state, [&] { return run({"cp", source, target}); });
+    } else if (way == Way::library) {
+      timed(state, [&] { return KELMOVEFILETO(source.c_str(), to.c_str()) == 1; });
+    } else {
+      timed(state, [&] { return run({"mv", source, target}) && run({"sync", target, to}); });
+    }
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  std::error_code ignored;
+  fs::remove(source, ignored);
+  fs::remove(target, ignored);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-void cpAcrossFileSystems(benchmark::State& state) {
-  Folders& f = folders();
-  fs::path source = f.memory / "0000FFFE.TU0";
-  fs::path target = f.disk / "0000FFFE.TU0";
-  writeSource(source);
-  std::string command = "cp " + source.string() + " " + target.string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(target);
-    settle();
-    state.ResumeTiming();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("cp failed");
-  }
-  fs::remove(source);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+struct Size {
+  const char* text;
+  std::size_t bytes;
+  int iterations;  // per repetition: the large sizes are slow to set up
+};
+constexpr Size kSizes[] = {
+    {"1KiB", 1 << 10, 40}, {"1MiB", 1 << 20, 20}, {"100MiB", std::size_t{100} << 20, 2}};
+
+std::string name(const char* operation, const Size& size, Direction direction, const char* who) {
+  return std::string(operation) + "/" + size.text +
+         (direction == Direction::memoryToDisk ? "/tmpfs->disk/" : "/disk->tmpfs/") + who;
 }
 
-// The copy alone (move switch 0), the part of a move that cp also does.
-void copyAcrossFileSystems(benchmark::State& state) {
-  Folders& f = folders();
-  fs::path source = f.memory / "0000FFFE.TH0";
-  fs::path target = f.disk / "0000FFFE.TH0";
-  writeSource(source);
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(target);
-    settle();
-    state.ResumeTiming();
-    if (KELPANTOMOVEFILETO(source.c_str(), 0, f.disk.c_str()) != 1)
-      state.SkipWithError("copy failed");
+std::vector<kelbench::Pair> registerAll() {
+  std::vector<kelbench::Pair> pairs;
+  for (const Size& size : kSizes) {
+    for (Direction direction : {Direction::memoryToDisk, Direction::diskToMemory}) {
+      struct Row {
+        bool move;
+        Way way;
+        const char* who;
+      };
+      for (Row row : {Row{false, Way::library, "KELPANTOMOVEFILETO copy"}, Row{false, Way::tool, "cp"},
+                      Row{true, Way::library, "KELMOVEFILETO"}, Row{true, Way::tool, "mv+sync"}}) {
+        benchmark::RegisterBenchmark(
+            name(row.move ? "move" : "copy", size, direction, row.who).c_str(),
+            [=](benchmark::State& state) { transfer(state, size.bytes, direction, row.move, row.way); })
+            ->UseManualTime()
+            ->Iterations(size.iterations)
+            ->Unit(benchmark::kMillisecond);
+      }
+      pairs.push_back({name("copy", size, direction, "KELPANTOMOVEFILETO copy"),
+                       name("copy", size, direction, "cp"), 0.75});
+      pairs.push_back({name("move", size, direction, "KELMOVEFILETO"),
+                       name("move", size, direction, "mv+sync"), 0.9});
+    }
   }
-  fs::remove(source);
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
+  return pairs;
 }
-
-// mv does what a move does: copy, then delete the source.
-void mvAcrossFileSystems(benchmark::State& state) {
-  Folders& f = folders();
-  fs::path source = f.memory / "0000FFFE.FR0";
-  fs::path target = f.disk / "0000FFFE.FR0";
-  std::string command = "mv " + source.string() + " " + target.string();
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove(target);
-    writeSource(source);
-    settle();
-    state.ResumeTiming();
-    if (std::system(command.c_str()) != 0) state.SkipWithError("mv failed");
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFileSize));
-}
-
-// Back and forth between two folders of the disk: each call is one rename.
-void moveWithinFileSystem(benchmark::State& state) {
-  Folders& f = folders();
-  writeSource(f.disk / "0000FFFE.WE0");
-  settle();
-  const fs::path* from = &f.disk;
-  const fs::path* to = &f.diskOther;
-  for (auto _ : state) {
-    std::string source = (*from / "0000FFFE.WE0").string();
-    if (KELMOVEFILETO(source.c_str(), to->c_str()) != 1) state.SkipWithError("move failed");
-    std::swap(from, to);
-  }
-  fs::remove(*from / "0000FFFE.WE0");
-}
-
-BENCHMARK(moveAcrossFileSystems)
-    ->Name("KELMOVEFILETO/100MiB/shm->disk")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(cpAcrossFileSystems)
-    ->Name("cp/100MiB/shm->disk")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(copyAcrossFileSystems)
-    ->Name("KELPANTOMOVEFILETO copy/100MiB/shm->disk")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(mvAcrossFileSystems)
-    ->Name("mv/100MiB/shm->disk")
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond)
-    ->MinTime(2.0);
-BENCHMARK(moveWithinFileSystem)
-    ->Name("KELMOVEFILETO/100MiB/same file system")
-    ->UseRealTime()
-    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return kelbench::runPaired(argc, argv, registerAll(), 5); }

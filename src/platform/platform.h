@@ -140,7 +140,9 @@ struct Operations {
 
   // Reserves room for size bytes of an open file without changing its
   // length, so that a large copy need not grow the file block by block;
-  // 0, or -errno where the file system cannot (-EOPNOTSUPP) or the disk is full.
+  // 0, or -errno where the file system cannot (-EOPNOTSUPP, also on file
+  // systems kept in memory, where it would only zero-fill pages) or the
+  // disk is full.
   int (*preallocate)(int fd, std::uint64_t size);
 };
 

@@ -1,8 +1,10 @@
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -18,6 +20,10 @@ namespace kelpanto::platform::posix {
 namespace {
 
 int failure() { return -errno; }
+
+bool isMemoryFileSystem(decltype(statfs::f_type) type) {
+  return type == TMPFS_MAGIC || type == RAMFS_MAGIC || type == HUGETLBFS_MAGIC;
+}
 
 void fillStatus(const struct stat& st, FileStatus* status) {
   status->isDirectory = S_ISDIR(st.st_mode);
@@ -190,6 +196,11 @@ int lockFile(int fd) {
 }
 
 int preallocate(int fd, std::uint64_t size) {
+  // On a file system kept in memory there is nothing to reserve: fallocate
+  // there allocates and zero-fills every page, which the copy then fills
+  // again.
+  struct statfs where;
+  if (::fstatfs(fd, &where) == 0 && isMemoryFileSystem(where.f_type)) return -EOPNOTSUPP;
   int rc;
   do {
     rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));

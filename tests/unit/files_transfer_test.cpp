@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "files/placement.h"
 #include "kelpanto.h"
@@ -57,6 +60,11 @@ long readCounted(int fd, void* buffer, std::size_t size) {
 }
 
 int preallocateUnsupported(int, std::uint64_t) { return -EOPNOTSUPP; }
+std::vector<std::uint64_t> preallocated;
+int preallocateNoted(int fd, std::uint64_t size) {
+  preallocated.push_back(size);
+  return posixOperations().preallocate(fd, size);
+}
 
 // Faults.
 long writeShortThenDiskFull(int fd, const void* buffer, std::size_t size) {
@@ -265,6 +273,51 @@ TEST_F(FilesTransfer, NameTakenAfterTheTestGoesToTheNextCandidate) {
     EXPECT_TRUE(readFile(dir_.file("in/0000FFFE.SA2")) == content_) << row.what;
     EXPECT_EQ(fs::exists(source_), !row.move) << row.what;
   }
+}
+
+// Room is reserved for a large copy in one request; for a small one the
+// request would cost more than it saves.
+TEST_F(FilesTransfer, PreallocatesOnlyLargeFiles) {
+  struct Row {
+    std::size_t size;
+    bool reserved;
+  } rows[] = {{0, false}, {1024, false}, {128 * 1024 - 1, false}, {128 * 1024, true}, {3 << 20, true}};
+  for (const Row& row : rows) {
+    content_.assign(row.size, 'x');
+    reset();
+    preallocated.clear();
+    ScopedOperation rename(&Operations::renameNoReplace, renameCrossDevice);
+    ScopedOperation preallocate(&Operations::preallocate, preallocateNoted);
+    fs::remove(dir_.file("in/0000FFFE.SA1"));
+    ASSERT_EQ(KELPANTOMOVEFILETO(source_.c_str(), 0, in_.c_str()), 1) << row.size;
+    EXPECT_TRUE(readFile(dir_.file("in/0000FFFE.SA1")) == content_) << row.size;
+    std::vector<std::uint64_t> expected;
+    if (row.reserved) expected.push_back(row.size);
+    EXPECT_EQ(preallocated, expected) << row.size;
+  }
+}
+
+// On a memory file system "reserving" would zero-fill every page, which the
+// copy then writes again: the operation declines there.
+TEST(PlatformPreallocate, DeclinesOnAMemoryFileSystem) {
+  std::string path = "/dev/shm/kelpanto-test-preallocate-" + std::to_string(::getpid());
+  int fd = posixOperations().openFile(path.c_str(), OpenMode::createExclusive, 0600);
+  if (fd < 0) GTEST_SKIP() << "no /dev/shm";
+  struct Cleanup {
+    int fd;
+    std::string path;
+    ~Cleanup() {
+      posixOperations().closeFile(fd);
+      posixOperations().removeFile(path.c_str());
+    }
+  } cleanup{fd, path};
+  struct statfs where;
+  if (::statfs("/dev/shm", &where) != 0 || where.f_type != TMPFS_MAGIC)
+    GTEST_SKIP() << "/dev/shm is not a memory file system here";
+  EXPECT_EQ(posixOperations().preallocate(fd, 1 << 20), -EOPNOTSUPP);
+  platform::FileStatus status;
+  ASSERT_EQ(posixOperations().statFile(fd, &status), 0);
+  EXPECT_EQ(status.size, 0u);
 }
 
 // The kernel's own answers between two real file systems, where the machine

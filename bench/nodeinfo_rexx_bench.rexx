@@ -1,0 +1,104 @@
+/* What RxKelNodeinfo adds to RxKelNodelist, against what setting its seven
+   stem variables costs at the least. Four loops over the same addresses
+   take turns, round after round:
+     info   RxKelNodeinfo(index, address, 'node')
+     list   RxKelNodelist(index, address, 'Sysop')   the same lookup
+     seven  BenchSetSeven(index, address, 'node')    sets node.SYSOP ... node.STR
+                                                     in one variable-pool request
+     noop   BenchNoop(index, address, 'node')        an external call, nothing more
+   The extra of RxKelNodeinfo is info - list; its floor is seven - noop.
+   Usage: regina nodeinfo_rexx_bench.rexx DIR [CALLS [ROUNDS]], DIR holding
+   nodelist.idx and addresses.txt (see nodeinfo_rexx_bench.sh). */
+options noext_commands_as_funcs
+parse arg dir calls rounds .
+if calls = '' then calls = 20000
+if rounds = '' then rounds = 9
+if RxFuncAdd('RxKelNodeinfo', 'KELPANTO', 'RXKELNODEINFO') \= 0 then call fail 'no libkelpanto.so'
+call RxFuncAdd 'RxKelNodelist', 'KELPANTO', 'RXKELNODELIST'
+if RxFuncAdd('BenchNoop', 'kelbenchnoop', 'KELBENCHNOOP') \= 0 then call fail 'no libkelbenchnoop.so'
+call RxFuncAdd 'BenchSetSeven', 'kelbenchnoop', 'KELBENCHSETSEVEN'
+index = dir'/nodelist.idx'
+addressFile = dir'/addresses.txt'
+n = 0
+do while lines(addressFile) > 0 & n < calls
+  n = n + 1
+  address.n = linein(addressFile)
+end
+call stream addressFile, 'c', 'close'
+if RxKelNodeinfo(index, address.1, 'node') \== 'OK' then call fail 'RxKelNodeinfo did not answer OK'
+
+/* one untimed pass of each, so that every loop meets warm caches */
+do i = 1 to n; x = RxKelNodeinfo(index, address.i, 'node'); end
+do i = 1 to n; x = RxKelNodelist(index, address.i, 'Sysop'); end
+
+loops = 'INFO LIST SEVEN NOOP'  /* upper case, as the tails t.INFO... */
+do r = 1 to rounds
+  /* the order turns each round, so that no loop always runs first */
+  do k = 0 to 3
+    which = word(loops, (k + r) // 4 + 1)
+    call time 'R'
+    select
+      when which = 'INFO' then do i = 1 to n; x = RxKelNodeinfo(index, address.i, 'node'); end
+      when which = 'LIST' then do i = 1 to n; x = RxKelNodelist(index, address.i, 'Sysop'); end
+      when which = 'SEVEN' then do i = 1 to n; x = BenchSetSeven(index, address.i, 'node'); end
+      otherwise do i = 1 to n; x = BenchNoop(index, address.i, 'node'); end
+    end
+    t.which.r = time('E') / n * 1e6
+  end
+  t.extra.r = t.info.r - t.list.r
+  t.floor.r = t.seven.r - t.noop.r
+  t.ratio.r = t.extra.r / t.floor.r
+end
+
+say 'calls per loop:' n', rounds:' rounds '(us per call: median, min, max)'
+do k = 1 to 4
+  which = word(loops, k)
+  call show which, left(translate(which, xrange('a', 'z'), xrange('A', 'Z')), 6) describe(which)
+end
+call show 'EXTRA', 'info - list:  what RxKelNodeinfo adds'
+call show 'FLOOR', 'seven - noop: setting the seven variables'
+numeric digits 12
+say 'ratio extra / floor (median, min, max of the rounds):',
+    format(median('RATIO'), , 3) format(least('RATIO'), , 3) format(most('RATIO'), , 3),
+    ' ratio of the medians:' format(median('EXTRA') / median('FLOOR'), , 3) ' goal 1.20'
+exit 0
+
+describe: procedure
+  select
+    when arg(1) = 'INFO' then return 'RxKelNodeinfo(index, address, stem)'
+    when arg(1) = 'LIST' then return "RxKelNodelist(index, address, 'Sysop')"
+    when arg(1) = 'SEVEN' then return 'seven variables in one pool request'
+    otherwise return 'no-op external call'
+  end
+
+show:
+  say left(arg(2), 52) format(median(arg(1)), 4, 3) format(least(arg(1)), 4, 3),
+      format(most(arg(1)), 4, 3)
+  return
+
+/* median, least and most of t.NAME.1 ... t.NAME.rounds; plain variables
+   only, as tails take the values of simple symbols */
+median:
+  _n = arg(1)
+  do _i = 1 to rounds; _v._i = t._n._i; end
+  do _i = 2 to rounds
+    _x = _v._i
+    do _j = _i - 1 to 1 by -1 while _v._j > _x
+      _k = _j + 1; _v._k = _v._j
+    end
+    _k = _j + 1; _v._k = _x
+  end
+  _k = (rounds + 1) % 2
+  if rounds // 2 = 1 then return _v._k
+  _j = _k + 1
+  return (_v._k + _v._j) / 2
+least:
+  _n = arg(1); _x = t._n.1
+  do _i = 2 to rounds; _x = min(_x, t._n._i); end
+  return _x
+most:
+  _n = arg(1); _x = t._n.1
+  do _i = 2 to rounds; _x = max(_x, t._n._i); end
+  return _x
+
+fail: say 'FAIL:' arg(1); exit 1
