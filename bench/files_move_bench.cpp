@@ -102,8 +102,7 @@ void timed(benchmark::State& state, Step step) {
   if (!ok) state.SkipWithError("the transfer failed");
 }
 
-void transfer(benchmark::State& state, std::size_t size, Direction direction, bool move,
-              Way way) {
+void transfer(benchmark::State& state, std::size_t size, Direction direction, bool move, Way way) {
   Folders& f = folders();
   if (!f.separate()) {
     state.SkipWithError("the two folders are on one file system");
@@ -159,11 +158,14 @@ std::vector<kelbench::Pair> registerAll() {
         Way way;
         const char* who;
       };
-      for (Row row : {Row{false, Way::library, "KELPANTOMOVEFILETO copy"}, Row{false, Way::tool, "cp"},
-                      Row{true, Way::library, "KELMOVEFILETO"}, Row{true, Way::tool, "mv+sync"}}) {
+      for (Row row :
+           {Row{false, Way::library, "KELPANTOMOVEFILETO copy"}, Row{false, Way::tool, "cp"},
+            Row{true, Way::library, "KELMOVEFILETO"}, Row{true, Way::tool, "mv+sync"}}) {
         benchmark::RegisterBenchmark(
             name(row.move ? "move" : "copy", size, direction, row.who).c_str(),
-            [=](benchmark::State& state) { transfer(state, size.bytes, direction, row.move, row.way); })
+            [=](benchmark::State& state) {
+              transfer(state, size.bytes, direction, row.move, row.way);
+            })
             ->UseManualTime()
             ->Iterations(size.iterations)
             ->Unit(benchmark::kMillisecond);

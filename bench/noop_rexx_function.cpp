@@ -17,7 +17,8 @@ namespace {
 using VariablePool = unsigned long(SHVBLOCK*);
 
 VariablePool* variablePool() {
-  static VariablePool* pool = reinterpret_cast<VariablePool*>(::dlsym(RTLD_DEFAULT, "RexxVariablePool"));
+  static VariablePool* pool =
+      reinterpret_cast<VariablePool*>(::dlsym(RTLD_DEFAULT, "RexxVariablePool"));
   return pool;
 }
 
@@ -38,7 +39,12 @@ extern "C" __attribute__((visibility("default"))) unsigned long KELBENCHSETSEVEN
   // The values of a line of the benchmark's nodelist.
   static const char* const kTails[7] = {"SYSOP", "NAME", "LOCATION", "CM", "LO", "MO", "STR"};
   static const char* const kValues[7] = {
-      "Some Sysop", "System 1 100 17", "Some Town", "1", "0", "1",
+      "Some Sysop",
+      "System 1 100 17",
+      "Some Town",
+      "1",
+      "0",
+      "1",
       ",17,System_1_100_17,Some_Town,Some_Sysop,49-30-555-17,33600,CM,XA,V34,MO\n"};
   const char* stem = argv[2].strptr;
   std::size_t stemSize = std::strlen(stem);

@@ -9,8 +9,9 @@
 //   PAIRED_BENCHMARK_MAIN({{"KELMSGINFO", "floor: open+read+close", 1.05}})
 //
 // Command-line flags of Google Benchmark still work; the defaults here are
-// --benchmark_repetitions=9 (or what the program chooses) and --benchmark_enable_random_interleaving=true,
-// and a --benchmark_filter that leaves out one side of a pair drops the pair.
+// --benchmark_repetitions=9 (or what the program chooses) and
+// --benchmark_enable_random_interleaving=true, and a --benchmark_filter that leaves out one side of
+// a pair drops the pair.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -156,7 +157,7 @@ inline int runPaired(int argc, char** argv, std::vector<Pair> pairs, int repetit
 
 }  // namespace kelbench
 
-#define PAIRED_BENCHMARK_MAIN(...)                                             \
-  int main(int argc, char** argv) {                                            \
-    return kelbench::runPaired(argc, argv, std::vector<kelbench::Pair>__VA_ARGS__); \
+#define PAIRED_BENCHMARK_MAIN(...)                                                   \
+  int main(int argc, char** argv) {                                                  \
+    return kelbench::runPaired(argc, argv, std::vector<kelbench::Pair> __VA_ARGS__); \
   }

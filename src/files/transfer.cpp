@@ -20,6 +20,7 @@ using platform::operations;
 
 // Large enough that the system-call cost vanishes against the copying.
 constexpr std::size_t kCopyBufferSize = 1 << 20;
+constexpr std::size_t kSmallBufferStep = 4096;
 // Bytes asked of the kernel per call; it may move fewer.
 constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 // Measured on ext4: 64 KiB copies gain nothing from preallocation, 256 KiB
@@ -31,16 +32,16 @@ constexpr unsigned kPermissionBits = 0777;
 
 enum class CopyResult { done, unsupported, failed };
 
-// The answers with which a kernel copy path declines a pair of files (other
+// The answers with which the kernel copy declines a pair of files (other
 // file systems, file kinds it cannot handle, an older kernel).
 bool declined(long rc) {
   return rc == -EXDEV || rc == -EINVAL || rc == -ENOSYS || rc == -EOPNOTSUPP;
 }
 
-// Runs one kernel copy path to the end of the source. It may decline only
-// before it moved a byte, so that the next path starts at the beginning; a
-// path that reports the end at once for a source that has bytes (as some
-// pseudo files do) counts as declining too.
+// Runs the kernel copy to the end of the source. It may decline only before
+// it moved a byte, so that the buffered copy starts at the beginning; an
+// answer of "the end" at once for a source that has bytes (as some pseudo
+// files give) counts as declining too.
 template <typename Step>
 CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
   bool moved = false;
@@ -55,11 +56,20 @@ CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
   }
 }
 
-CopyResult bufferedCopy(int in, int out) {
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
+// Large reads and writes: to a disk file system they beat the kernel's
+// splice path (sendfile), which writes in 64 KiB steps (100 MiB from tmpfs
+// to ext4: 24 ms against 27), and from a disk to tmpfs the two are even,
+// most of the time going to tmpfs allocating its pages. A small file gets a
+// buffer just larger than itself, so that two reads see it whole and its end.
+CopyResult bufferedCopy(int in, int out, std::uint64_t sizeHint) {
+  std::size_t size =
+      sizeHint < kCopyBufferSize
+          ? static_cast<std::size_t>(sizeHint + kSmallBufferStep) & ~(kSmallBufferStep - 1)
+          : kCopyBufferSize;
+  std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
   if (!buffer) return CopyResult::failed;
   for (;;) {
-    long n = operations().readFile(in, buffer.get(), kCopyBufferSize);
+    long n = operations().readFile(in, buffer.get(), size);
     if (n == 0) return CopyResult::done;
     if (n < 0) return CopyResult::failed;
     if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
@@ -67,17 +77,16 @@ CopyResult bufferedCopy(int in, int out) {
   }
 }
 
+// Within one file system the kernel copies without handing the bytes to us
+// (and some file systems share the blocks instead); across two it declines.
 bool copyData(int in, int out, const FileStatus& source) {
   if (source.isRegular) {
     CopyResult rc = kernelCopy(
         [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
-    if (rc == CopyResult::unsupported) {
-      rc =
-          kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); }, source.size);
-    }
     if (rc != CopyResult::unsupported) return rc == CopyResult::done;
   }
-  return bufferedCopy(in, out) == CopyResult::done;
+  return bufferedCopy(in, out, source.isRegular ? source.size : kCopyBufferSize) ==
+         CopyResult::done;
 }
 
 TransferResult copyFile(const std::string& source, const std::string& target, bool move) {

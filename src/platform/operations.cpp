@@ -19,7 +19,6 @@ constexpr Operations kPosix = {
     posix::renameNoReplace,
     posix::renameReplace,
     posix::copyFileRange,
-    posix::sendFile,
     posix::makeDirectory,
     posix::listDirectory,
     posix::lockFile,

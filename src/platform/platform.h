@@ -105,11 +105,10 @@ struct Operations {
   int (*renameNoReplace)(const char* from, const char* to);
   // Rename that atomically replaces the target.
   int (*renameReplace)(const char* from, const char* to);
-  // Kernel copies between two open files at their current positions; they
-  // return the bytes copied (0 at the end of the input) or -errno, where
+  // The kernel's copy between two open files at their current positions;
+  // it returns the bytes copied (0 at the end of the input) or -errno, where
   // -EXDEV, -ENOSYS, -EINVAL and -EOPNOTSUPP mean "use another way".
   long (*copyFileRange)(int in, int out, std::size_t size);
-  long (*sendFile)(int out, int in, std::size_t size);
   int (*makeDirectory)(const char* path, unsigned permissions);
   int (*listDirectory)(const char* path, DirectoryVisitor visit, void* context);
   int (*lockFile)(int fd);  // exclusive, waits; released by closeFile

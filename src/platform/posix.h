@@ -18,7 +18,6 @@ int removeFile(const char* path);
 int renameNoReplace(const char* from, const char* to);
 int renameReplace(const char* from, const char* to);
 long copyFileRange(int in, int out, std::size_t size);
-long sendFile(int out, int in, std::size_t size);
 int makeDirectory(const char* path, unsigned permissions);
 int listDirectory(const char* path, DirectoryVisitor visit, void* context);
 int lockFile(int fd);

@@ -2,7 +2,6 @@
 #include <fcntl.h>
 #include <linux/magic.h>
 #include <sys/file.h>
-#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/syscall.h>
@@ -135,14 +134,6 @@ long copyFileRange(int in, int out, std::size_t size) {
   ssize_t n;
   do {
     n = ::copy_file_range(in, nullptr, out, nullptr, size, 0);
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
-}
-
-long sendFile(int out, int in, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::sendfile(out, in, nullptr, size);
   } while (n < 0 && errno == EINTR);
   return n < 0 ? failure() : static_cast<long>(n);
 }

@@ -27,7 +27,7 @@ using platform::posixOperations;
 using platform::ScopedOperation;
 
 // What the stand-in operations saw or should do; reset by the fixture.
-int copyRangeCalls, sendFileCalls, readCalls, writeCalls;
+int copyRangeCalls, readCalls, writeCalls;
 int targetFd;
 std::string protectedPath;
 int plantsLeft;
@@ -45,14 +45,6 @@ long copyRangeDeclines(int, int, std::size_t) {
 long copyRangeFindsNothing(int, int, std::size_t) {  // as for files of some pseudo file systems
   ++copyRangeCalls;
   return 0;
-}
-long sendFile(int out, int in, std::size_t size) {
-  ++sendFileCalls;
-  return posixOperations().sendFile(out, in, size);
-}
-long sendFileDeclines(int, int, std::size_t) {
-  ++sendFileCalls;
-  return -EINVAL;
 }
 long readCounted(int fd, void* buffer, std::size_t size) {
   ++readCalls;
@@ -81,10 +73,6 @@ long copyRangeFullDiskLater(int in, int out, std::size_t) {
   return -ENOSPC;
 }
 long copyRangeFullDisk(int, int, std::size_t) { return -ENOSPC; }
-long sendFileFailsLater(int out, int in, std::size_t) {
-  if (sendFileCalls++ == 0) return posixOperations().sendFile(out, in, 4096);
-  return -EIO;
-}
 int openNotingTarget(const char* path, OpenMode mode, unsigned permissions) {
   int fd = posixOperations().openFile(path, mode, permissions);
   if (mode == OpenMode::createExclusive) targetFd = fd;
@@ -138,7 +126,7 @@ class FilesTransfer : public ::testing::Test {
   void reset() {
     writeFile(source_, content_);
     fs::permissions(source_, fs::perms(0640));
-    copyRangeCalls = sendFileCalls = readCalls = writeCalls = 0;
+    copyRangeCalls = readCalls = writeCalls = 0;
     targetFd = -1;
     plantsLeft = 0;
     protectedPath = source_;
@@ -157,28 +145,22 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     bool move;
     RenameOp rename;
     CopyOp range;
-    CopyOp send;
-    const char* wayUsed;  // "rename", "range", "send" or "buffer"
+    const char* wayUsed;  // "rename", "range" or "buffer"
     PreallocateOp preallocate = posixOperations().preallocate;
   } rows[] = {
-      {"rename", true, posixOperations().renameNoReplace, copyRange, sendFile, "rename"},
-      {"rename refused", true, renameRefused, copyRange, sendFile, "range"},
-      {"other file system", true, renameCrossDevice, copyRange, sendFile, "range"},
-      {"copy range declines", true, renameCrossDevice, copyRangeDeclines, sendFile, "send"},
-      {"copy range finds nothing", true, renameCrossDevice, copyRangeFindsNothing, sendFile,
-       "send"},
-      {"both kernel ways decline", true, renameCrossDevice, copyRangeDeclines, sendFileDeclines,
-       "buffer"},
-      {"no room reserved", true, renameCrossDevice, copyRange, sendFile, "range",
-       preallocateUnsupported},
-      {"copy", false, renameRefused, copyRange, sendFile, "range"},
-      {"copy, buffered", false, renameRefused, copyRangeDeclines, sendFileDeclines, "buffer"},
+      {"rename", true, posixOperations().renameNoReplace, copyRange, "rename"},
+      {"rename refused", true, renameRefused, copyRange, "range"},
+      {"other file system", true, renameCrossDevice, copyRange, "range"},
+      {"copy range declines", true, renameCrossDevice, copyRangeDeclines, "buffer"},
+      {"copy range finds nothing", true, renameCrossDevice, copyRangeFindsNothing, "buffer"},
+      {"no room reserved", true, renameCrossDevice, copyRange, "range", preallocateUnsupported},
+      {"copy", false, renameRefused, copyRange, "range"},
+      {"copy, buffered", false, renameRefused, copyRangeDeclines, "buffer"},
   };
   for (const Row& row : rows) {
     reset();
     ScopedOperation rename(&Operations::renameNoReplace, row.rename);
     ScopedOperation range(&Operations::copyFileRange, row.range);
-    ScopedOperation send(&Operations::sendFile, row.send);
     ScopedOperation read(&Operations::readFile, readCounted);
     ScopedOperation preallocate(&Operations::preallocate, row.preallocate);
     fs::remove(dir_.file("in/0000FFFE.SA1"));
@@ -188,10 +170,7 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     EXPECT_TRUE(readFile(target) == content_) << row.what;
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640)) << row.what;
     EXPECT_EQ(fs::exists(source_), !row.move) << row.what;
-    std::string way = copyRangeCalls == 0 ? "rename"
-                      : readCalls > 0     ? "buffer"
-                      : sendFileCalls > 0 ? "send"
-                                          : "range";
+    std::string way = copyRangeCalls == 0 ? "rename" : readCalls > 0 ? "buffer" : "range";
     EXPECT_EQ(way, row.wayUsed) << row.what;
   }
 }
@@ -200,7 +179,6 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
   struct Row {
     const char* what;
     CopyOp range = copyRange;
-    CopyOp send = sendFile;
     ReadOp read = posixOperations().readFile;
     WriteOp write = posixOperations().writeFile;
     OpenOp open = openNotingTarget;
@@ -210,19 +188,11 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
   Row rows[] = {
       {.what = "short write, then disk full",
        .range = copyRangeDeclines,
-       .send = sendFileDeclines,
        .write = writeShortThenDiskFull},
-      {.what = "write takes nothing",
-       .range = copyRangeDeclines,
-       .send = sendFileDeclines,
-       .write = writeNothing},
-      {.what = "read error",
-       .range = copyRangeDeclines,
-       .send = sendFileDeclines,
-       .read = readFailsLater},
+      {.what = "write takes nothing", .range = copyRangeDeclines, .write = writeNothing},
+      {.what = "read error", .range = copyRangeDeclines, .read = readFailsLater},
       {.what = "disk full in copy range", .range = copyRangeFullDiskLater},
       {.what = "disk full at the first copy range", .range = copyRangeFullDisk},
-      {.what = "error in send file", .range = copyRangeDeclines, .send = sendFileFailsLater},
       {.what = "close reports a failed write", .close = closeTargetFails},
       {.what = "target cannot be created", .open = createFails},
       {.what = "source cannot be removed", .remove = removeRefusedForSource},
@@ -232,7 +202,6 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
       reset();
       ScopedOperation rename(&Operations::renameNoReplace, renameCrossDevice);
       ScopedOperation range(&Operations::copyFileRange, row.range);
-      ScopedOperation send(&Operations::sendFile, row.send);
       ScopedOperation read(&Operations::readFile, row.read);
       ScopedOperation write(&Operations::writeFile, row.write);
       ScopedOperation open(&Operations::openFile, row.open);
@@ -281,7 +250,8 @@ TEST_F(FilesTransfer, PreallocatesOnlyLargeFiles) {
   struct Row {
     std::size_t size;
     bool reserved;
-  } rows[] = {{0, false}, {1024, false}, {128 * 1024 - 1, false}, {128 * 1024, true}, {3 << 20, true}};
+  } rows[] = {
+      {0, false}, {1024, false}, {128 * 1024 - 1, false}, {128 * 1024, true}, {3 << 20, true}};
   for (const Row& row : rows) {
     content_.assign(row.size, 'x');
     reset();
