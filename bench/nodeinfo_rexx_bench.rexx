@@ -4,7 +4,8 @@
      info   RxKelNodeinfo(index, address, 'node')
      list   RxKelNodelist(index, address, 'Sysop')   the same lookup
      seven  BenchSetSeven(index, address, 'node')    sets node.SYSOP ... node.STR
-                                                     in one variable-pool request
+                                                     in one variable-pool request,
+                                                     to the values info sets
      noop   BenchNoop(index, address, 'node')        an external call, nothing more
    The extra of RxKelNodeinfo is info - list; its floor is seven - noop.
    Usage: regina nodeinfo_rexx_bench.rexx DIR [CALLS [ROUNDS]], DIR holding
@@ -27,8 +28,22 @@ end
 call stream addressFile, 'c', 'close'
 if RxKelNodeinfo(index, address.1, 'node') \== 'OK' then call fail 'RxKelNodeinfo did not answer OK'
 
-/* one untimed pass of each, so that every loop meets warm caches */
-do i = 1 to n; x = RxKelNodeinfo(index, address.i, 'node'); end
+/* One untimed pass of each, so that every loop meets warm caches; the
+   first one keeps the values RxKelNodeinfo sets, for the floor to set the
+   very same ones in the same order. */
+tab = '09'x
+values = dir'/values.txt'
+do i = 1 to n
+  x = RxKelNodeinfo(index, address.i, 'node')
+  str = node.STR
+  if right(str, 1) == '0a'x then str = left(str, length(str) - 1)
+  else call fail 'a line without its LF:' str
+  call lineout values, node.SYSOP || tab || node.NAME || tab || node.LOCATION || tab ||,
+                       node.CM || tab || node.LO || tab || node.MO || tab || str
+end
+call stream values, 'c', 'close'
+call RxFuncAdd 'BenchLoadSeven', 'kelbenchnoop', 'KELBENCHLOADSEVEN'
+if BenchLoadSeven(values) \= n then call fail 'the floor did not load' n 'rows'
 do i = 1 to n; x = RxKelNodelist(index, address.i, 'Sysop'); end
 
 loops = 'INFO LIST SEVEN NOOP'  /* upper case, as the tails t.INFO... */

@@ -1,7 +1,6 @@
 #include "nodelist/node_info.h"
 
-#include <optional>
-#include <string_view>
+#include <cstring>
 
 #include "msgbase/ftn_address.h"
 #include "nodelist/node_lookup.h"
@@ -10,40 +9,76 @@ namespace kelpanto::nodelist {
 
 namespace {
 
-constexpr std::size_t kLineLength = 600;
+// The line is split the way a separator-skipping tokenizer (strtok) splits
+// it: runs of separators are skipped, so an empty field yields no token, and
+// the separator that ends a token is used up with it. The first four tokens
+// end only at a comma (so a line that ends right after the sysop's name
+// leaves its LF in that name); the rest end at a comma or an LF.
 
-// Splits text the way a separator-skipping tokenizer does: runs of separators
-// are skipped, so an empty field yields no token, and the separator set may
-// change from one token to the next. The position belongs to the object, so
-// lookups on different threads never disturb each other.
-class Tokenizer {
- public:
-  explicit Tokenizer(std::string_view text) : rest_(text) {}
+// The next comma-ended token from p on; false when only commas are left.
+bool takeField(const char*& p, const char* end, std::string_view* token) {
+  while (p < end && *p == ',') ++p;
+  if (p == end) return false;
+  const char* stop =
+      static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+  if (stop == nullptr) stop = end;
+  *token = std::string_view(p, static_cast<std::size_t>(stop - p));
+  p = stop == end ? end : stop + 1;
+  return true;
+}
 
-  std::optional<std::string_view> next(std::string_view separators) {
-    std::size_t start = rest_.find_first_not_of(separators);
-    if (start == std::string_view::npos) {
-      rest_ = {};
-      return std::nullopt;
+// The flags among the remaining tokens. Only a token of two characters can
+// be one, and an empty token (two separators in a row) is none, so one pass
+// that measures the distance between separators finds them all.
+void findFlags(const char* p, const char* end, NodeInfo* info) {
+  auto check = [info](const char* token) {
+    if (token[0] == 'C' && token[1] == 'M') info->cm = true;
+    if (token[0] == 'L' && token[1] == 'O') info->lo = true;
+    if (token[0] == 'M' && token[1] == 'O') info->mo = true;
+  };
+  const char* start = p;
+  for (; p < end; ++p) {
+    if (*p == ',' || *p == '\n') {
+      if (p - start == 2) check(start);
+      start = p + 1;
     }
-    std::size_t end = rest_.find_first_of(separators, start);
-    std::string_view token = rest_.substr(start, end - start);
-    rest_ = end == std::string_view::npos ? std::string_view{} : rest_.substr(end + 1);
-    return token;
   }
+  if (end - start == 2) check(start);
+}
 
- private:
-  std::string_view rest_;
-};
-
-std::string withBlanks(std::string_view text) {
-  std::string value(text);
-  for (char& c : value)
-    if (c == '_') c = ' ';
-  return value;
+// Copies text to out with every underscore a blank; returns the copy.
+std::string_view withBlanks(std::string_view text, char*& out) {
+  char* start = out;
+  for (char c : text) *out++ = c == '_' ? ' ' : c;
+  return std::string_view(start, text.size());
 }
 
 }  // namespace
+
+NodeInfoResult splitNodeLine(std::string_view text, NodeInfo* info) {
+  if (text.size() >= NodeInfo::kLineLength) return NodeInfoResult::error;
+  const void* comma = std::memchr(text.data(), ',', text.size());
+  if (comma == nullptr) return NodeInfoResult::error;
+  const char* p = static_cast<const char*>(comma) + 1;
+  const char* end = text.data() + text.size();
+  std::string_view number, name, location, sysop;
+  if (!takeField(p, end, &number) || !takeField(p, end, &name) || !takeField(p, end, &location) ||
+      !takeField(p, end, &sysop))
+    return NodeInfoResult::error;
+  info->cm = info->lo = info->mo = false;
+  findFlags(p, end, info);
+
+  // The line first (unless it is there already), then the three names with
+  // blanks behind it.
+  char* out = info->storage;
+  if (text.data() != out) std::memmove(out, text.data(), text.size());
+  info->line = std::string_view(out, text.size());
+  out += NodeInfo::kLineLength;
+  info->name = withBlanks(name, out);
+  info->location = withBlanks(location, out);
+  info->sysop = withBlanks(sysop, out);
+  return NodeInfoResult::ok;
+}
 
 NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
   msgbase::FtnAddress address;
@@ -51,8 +86,10 @@ NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo
   if (address.zone == 0) return NodeInfoResult::invalid;
   if (indexPath == nullptr) return NodeInfoResult::error;
 
-  char line[kLineLength];
-  switch (nodeLookup(indexPath, address, line, sizeof line)) {
+  // The line goes straight to where it is kept; the texts info shows are
+  // only set on success, so a failed call changes none of them.
+  char* line = info->storage;
+  switch (nodeLookup(indexPath, address, line, NodeInfo::kLineLength)) {
     case NodeLookupStatus::found:
       break;
     case NodeLookupStatus::notListed:
@@ -60,29 +97,7 @@ NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo
     default:
       return NodeInfoResult::error;
   }
-
-  std::string_view text(line);
-  std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos) return NodeInfoResult::error;
-  Tokenizer tokens(text.substr(comma + 1));
-  std::optional<std::string_view> number = tokens.next(",");
-  std::optional<std::string_view> name = tokens.next(",");
-  std::optional<std::string_view> location = tokens.next(",");
-  std::optional<std::string_view> sysop = tokens.next(",");
-  if (!number || !name || !location || !sysop) return NodeInfoResult::error;
-
-  NodeInfo result;
-  result.name = withBlanks(*name);
-  result.location = withBlanks(*location);
-  result.sysop = withBlanks(*sysop);
-  while (std::optional<std::string_view> token = tokens.next(",\n")) {
-    if (*token == "CM") result.cm = true;
-    if (*token == "LO") result.lo = true;
-    if (*token == "MO") result.mo = true;
-  }
-  result.line = std::string(text);
-  *info = std::move(result);
-  return NodeInfoResult::ok;
+  return splitNodeLine(std::string_view(line), info);
 }
 
 const char* resultWord(NodeInfoResult result) {

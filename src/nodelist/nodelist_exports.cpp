@@ -37,17 +37,14 @@ extern "C" unsigned long RXKELNODEINFO(const char*, unsigned long argc, RXSTRING
   const char* stem = argumentText(argv, 2);
   if (stem == nullptr) return kelpanto::rexx::setResult(result, resultWord(NodeInfoResult::error));
 
-  try {
-    NodeInfo info;
-    NodeInfoResult outcome = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
-    if (outcome == NodeInfoResult::ok) {
-      const std::string_view values[] = {
-          info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
-          info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
-      kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
-    }
-    return kelpanto::rexx::setResult(result, resultWord(outcome));
-  } catch (...) {  // no memory for the line or its values: nothing was set
-    return kelpanto::rexx::kNoMemory;
+  // The values live in info itself: nothing here takes memory or throws.
+  NodeInfo info;
+  NodeInfoResult outcome = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
+  if (outcome == NodeInfoResult::ok) {
+    const std::string_view values[] = {
+        info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
+        info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
+    kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
   }
+  return kelpanto::rexx::setResult(result, resultWord(outcome));
 }

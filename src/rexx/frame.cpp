@@ -35,8 +35,14 @@ void setStemVariables(std::string_view stem, std::span<const char* const> tails,
   // (or tail list) needs the heap, and without memory nothing is set.
   constexpr std::size_t kBlocksOnStack = 32;
   constexpr std::size_t kNameBytesOnStack = 2048;
+  // Each tail's length once: the handlers call this on every lookup.
+  std::size_t tailSizesOnStack[kBlocksOnStack];
   std::size_t nameBytes = 0;
-  for (const char* tail : tails) nameBytes += stem.size() + 1 + std::strlen(tail) + 1;
+  for (std::size_t i = 0; i < tails.size(); ++i) {
+    std::size_t size = std::strlen(tails[i]);
+    if (i < kBlocksOnStack) tailSizesOnStack[i] = size;
+    nameBytes += stem.size() + 1 + size + 1;
+  }
 
   SHVBLOCK blocksOnStack[kBlocksOnStack];
   char namesOnStack[kNameBytesOnStack];
@@ -57,7 +63,7 @@ void setStemVariables(std::string_view stem, std::span<const char* const> tails,
 
   char* name = names;
   for (std::size_t i = 0; i < tails.size(); ++i) {
-    std::size_t tailSize = std::strlen(tails[i]);
+    std::size_t tailSize = i < kBlocksOnStack ? tailSizesOnStack[i] : std::strlen(tails[i]);
     std::memcpy(name, stem.data(), stem.size());
     name[stem.size()] = '.';
     std::memcpy(name + stem.size() + 1, tails[i], tailSize + 1);
