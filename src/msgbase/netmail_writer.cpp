@@ -97,6 +97,10 @@ const char* sendMail(const NetmailRequest& request) {
 
   std::string text;
   if (!takeBody(request.body, text)) return nullptr;
+  // 0x8D is the soft carriage return of stored message text, which readers
+  // drop or break the line at. In code page 866 the same byte is the
+  // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
+  // looks the same and survives every reader.
   for (char& c : text)
     if (c == '\x8D') c = 'H';
 
