@@ -6,8 +6,8 @@ namespace kelpanto::msgbase {
 
 namespace {
 
-// Scripts have always had each run read through a 40-byte buffer, 39 digits
-// and its NUL; a longer run is where the address ends.
+// Each run of digits has always been read through a 40-byte buffer, 39
+// digits and a NUL; a longer run is where the address ends.
 constexpr std::size_t kMaxRunDigits = 39;
 
 // Reads one run of digits at p; false when there is none or it is too long.

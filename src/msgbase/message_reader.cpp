@@ -150,9 +150,9 @@ constexpr std::uint32_t key(const char* three) {
 }
 
 // The FLAGS names (three characters each, as stored_message.h checks) in a
-// small hash table of their three-byte keys, so that
-// each window of the line costs one multiplication and a probe or two. A
-// key is never 0 (a window holds no NUL), so 0 marks a free slot.
+// small hash table of their three-byte keys, so that each window of the line
+// costs one multiplication and a probe or two. A key is never 0 (a window
+// holds no NUL), so 0 marks a free slot.
 constexpr int kFlagSlotBits = 6;
 constexpr std::size_t kFlagSlots = std::size_t{1} << kFlagSlotBits;
 static_assert(kFlagSlots >= 2 * kFlagsNameCount);

@@ -4,6 +4,7 @@
 // string, so that the writer and the reader cannot drift apart.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -130,13 +131,13 @@ inline constexpr FlagsName kFlagsNames[kFlagsNameCount] = {
 
 // The writer finds the name of kludgeFlags bit n at row n and the reader
 // compares three-byte windows of the line, so a row out of place or a name
-// of another length would change messages without any test noticing.
+// of another length would write or read the wrong flag.
 constexpr bool flagsNamesFitTheirBits() {
   for (std::size_t i = 0; i < kFlagsNameCount; ++i) {
     const FlagsName& row = kFlagsNames[i];
     if (std::char_traits<char>::length(row.name) != 3) return false;
     if (i < 16 ? row.isAttribute || row.mask != (1u << i)
-               : !row.isAttribute || row.mask == 0 || (row.mask & (row.mask - 1)) != 0)
+               : !row.isAttribute || !std::has_single_bit(row.mask))
       return false;
     for (std::size_t j = 0; j < i; ++j)
       if (std::string_view(kFlagsNames[j].name) == row.name ||

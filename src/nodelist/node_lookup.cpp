@@ -164,8 +164,8 @@ Search findRecord(IndexReader& index, const RecordTable& table, const msgbase::F
 }
 
 // The name of file entry `number` (1-based), cut at its first zero byte. A
-// name longer than the kNameBufferSize bytes such readers have always held is read whole
-// rather than refused: a longer path is still a valid path here.
+// name longer than the kNameBufferSize bytes such readers have always held
+// is read whole rather than refused: a longer path is still a valid path.
 class EntryName {
  public:
   bool load(const IndexReader& index, unsigned number) {
