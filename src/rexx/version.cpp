@@ -4,8 +4,7 @@
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
 
-static_assert(KELPANTO_VERSION_NUMBER ==
-                  (KELPANTO_VERSION_MAJOR << 16 | KELPANTO_VERSION_MINOR),
+static_assert(KELPANTO_VERSION_NUMBER == (KELPANTO_VERSION_MAJOR << 16 | KELPANTO_VERSION_MINOR),
               "the version number is major and minor in one");
 
 extern "C" uint32_t KELPANTOVERSION(void) { return KELPANTO_VERSION_NUMBER; }
