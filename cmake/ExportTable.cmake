@@ -1,18 +1,18 @@
 # The one reader of src/rexx/exports.def. From its rows it writes everything
 # else that names the exports, so that a row added, renamed or removed there
 # reaches all of them at the next configure:
-#   <dir>/rexx/export_table_data.h       the table as C++ data, and the
-#                                         loader's registration order
-#   <dir>/rexx/handler_declarations.h    one declaration per REXX handler
-#   <dir>/kelpanto.map                   the linker's export list, one
-#                                         version node
-#   <dir>/exports.txt                    the exported names, one a line, for
-#                                         the check of the built library
-#   <dir>/every_export_declared.cpp      compiled into the shared library: it
-#                                         names every row's function, so a
-#                                         row whose function kelpanto.h or
-#                                         the handler declarations lack
-#                                         does not build
+#   <dir>/include/rexx/export_table_data.h
+#       the table as C++ data, and the loader's registration order
+#   <dir>/include/rexx/handler_declarations.h
+#       one declaration per REXX handler
+#   <dir>/kelpanto.map
+#       the linker's export list, every name in one version node
+#   <dir>/exports.txt
+#       the exported names, one a line, for the check of the built library
+#   <dir>/every_export_declared.cpp
+#       compiled into the shared library: it names every row's function, so
+#       a row whose function neither kelpanto.h nor the handler declarations
+#       declare does not build
 # A row that does not have the table's form stops the configure, as do a
 # repeated ordinal, name or loader position, so no reader downstream ever
 # has to guess.
@@ -76,7 +76,7 @@ function(kelpanto_generate_export_table table dir version_node)
   list(JOIN loader_keys ", " loader_order)
 
   set(banner "Generated from src/rexx/exports.def by cmake/ExportTable.cmake: edit the table, not this file.")
-  file(CONFIGURE OUTPUT ${dir}/rexx/export_table_data.h @ONLY CONTENT
+  file(CONFIGURE OUTPUT ${dir}/include/rexx/export_table_data.h @ONLY CONTENT
 "// ${banner}
 // Included by src/rexx/export_table.cpp inside its namespace.
 constexpr ExportEntry kExports[] = {
@@ -84,7 +84,7 @@ ${rows}};
 // Indexes into kExports, in the order the loader registers the functions.
 constexpr std::size_t kLoaderOrder[] = {${loader_order}};
 ")
-  file(CONFIGURE OUTPUT ${dir}/rexx/handler_declarations.h @ONLY CONTENT
+  file(CONFIGURE OUTPUT ${dir}/include/rexx/handler_declarations.h @ONLY CONTENT
 "// ${banner}
 // Included by src/rexx/handlers.h after KELPANTO_REXX_HANDLER is defined.
 ${declarations}")
