@@ -47,17 +47,15 @@ SysInfoStatus sendSystemReport(const char* directory, const char* route, std::sp
   if (!words) return SysInfoStatus::badRoute;
   ReportText report(buffer);
   if (!buildSystemReport(report)) return SysInfoStatus::noSystemValues;
-  msgbase::NetmailRequest request{directory,
-                                  "SysOp",
-                                  "SysOp",
-                                  words->destination.c_str(),
-                                  words->origin.c_str(),
-                                  "Query SysInfo",
-                                  nullptr,
-                                  words->attributeLetters.c_str(),
-                                  nullptr,
-                                  buffer.data()};
-  request.bodyIsText = true;
+  msgbase::NetmailRequest request{.directory = directory,
+                                  .toName = "SysOp",
+                                  .fromName = "SysOp",
+                                  .destAddress = words->destination.c_str(),
+                                  .origAddress = words->origin.c_str(),
+                                  .subject = "Query SysInfo",
+                                  .attributeLetters = words->attributeLetters.c_str(),
+                                  .body = buffer.data(),
+                                  .bodyIsText = true};
   // Without memory the writer throws, and the export answers noMemory.
   return msgbase::sendMail(request) != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
 }
