@@ -16,8 +16,16 @@ struct Round {
   __m128i a, b, c, d;
 };
 
-KELPANTO_CLMUL KELPANTO_READS_PAST_NUL inline Round loadRound(const unsigned char* p) {
+KELPANTO_CLMUL inline Round loadRound(const unsigned char* p) {
   return {load(p), load(p + 16), load(p + 32), load(p + 48)};
+}
+
+// A round at a 64-byte boundary, which may run past the NUL: loaded with the
+// intrinsics themselves, which are always inlined and so never checked by
+// the address sanitizer inside a function that opts out of it.
+KELPANTO_CLMUL KELPANTO_READS_PAST_NUL inline Round loadAlignedRound(const unsigned char* p) {
+  const auto* v = reinterpret_cast<const __m128i*>(p);
+  return {_mm_load_si128(v), _mm_load_si128(v + 1), _mm_load_si128(v + 2), _mm_load_si128(v + 3)};
 }
 
 KELPANTO_CLMUL inline void foldRound(Round& lanes, const Round& next) {
@@ -56,11 +64,11 @@ KELPANTO_CLMUL KELPANTO_READS_PAST_NUL std::uint32_t crc32ClmulString(std::uint3
   if (lead.endsAtNul) return reg;
   p += lead.size;
 
-  Round lanes = loadRound(p);
+  Round lanes = loadAlignedRound(p);
   if (holdsNul(lanes)) return crc32Slicing8(reg, p, nulIn(p));
   lanes.a = withRegister(lanes.a, reg);
   for (p += 64;; p += 64) {
-    const Round next = loadRound(p);
+    const Round next = loadAlignedRound(p);
     if (holdsNul(next)) break;
     foldRound(lanes, next);
   }

@@ -22,9 +22,17 @@ struct Round {
   __m512i a, b, c, d;
 };
 
-KELPANTO_VPCLMUL KELPANTO_READS_PAST_NUL inline Round loadRound(const unsigned char* p) {
+KELPANTO_VPCLMUL inline Round loadRound(const unsigned char* p) {
   return {_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 128),
           _mm512_loadu_si512(p + 192)};
+}
+
+// A round at a 256-byte boundary, which may run past the NUL: loaded with
+// the intrinsics themselves, which are always inlined and so never checked
+// by the address sanitizer inside a function that opts out of it.
+KELPANTO_VPCLMUL KELPANTO_READS_PAST_NUL inline Round loadAlignedRound(const unsigned char* p) {
+  return {_mm512_load_si512(p), _mm512_load_si512(p + 64), _mm512_load_si512(p + 128),
+          _mm512_load_si512(p + 192)};
 }
 
 // The same pair in each 128-bit lane.
@@ -92,11 +100,11 @@ KELPANTO_VPCLMUL KELPANTO_READS_PAST_NUL std::uint32_t crc32VpclmulString(std::u
   if (lead.endsAtNul) return reg;
   p += lead.size;
 
-  Round lanes = loadRound(p);
+  Round lanes = loadAlignedRound(p);
   if (holdsNul(lanes)) return crc32Clmul(reg, p, nulIn(p));
   lanes.a = withRegister(lanes.a, reg);
   for (p += kRoundBytes;; p += kRoundBytes) {
-    const Round next = loadRound(p);
+    const Round next = loadAlignedRound(p);
     if (holdsNul(next)) break;
     foldRound(lanes, next);
   }

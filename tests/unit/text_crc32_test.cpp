@@ -2,6 +2,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <iostream>
@@ -61,23 +62,25 @@ struct Form {
   kelpanto::text::Crc32Form choice;
   std::uint32_t (*update)(std::uint32_t, const unsigned char*, std::size_t);
   std::uint32_t (*string)(std::uint32_t, const char*);
+  std::size_t aligned;  // the aligned block its string form reads at a time
 };
 
 std::vector<Form> formsHere() {
   using kelpanto::text::Crc32Form;
   std::vector<Form> forms = {
-      {"dispatched", kelpanto::text::crc32WidestForm(), crc32Update, kelpanto::text::crc32String},
-      {"slicing", Crc32Form::kSlicing8, crc32Slicing8, kelpanto::text::crc32Slicing8String}};
+      {"dispatched", kelpanto::text::crc32WidestForm(), crc32Update, kelpanto::text::crc32String,
+       256},
+      {"slicing", Crc32Form::kSlicing8, crc32Slicing8, kelpanto::text::crc32Slicing8String, 8}};
 #if defined(__x86_64__)
   if (kelpanto::text::crc32ClmulUsable()) {
     forms.push_back({"clmul 4x128", Crc32Form::kClmul4x128, kelpanto::text::crc32Clmul,
-                     kelpanto::text::crc32ClmulString});
+                     kelpanto::text::crc32ClmulString, 64});
   } else {
     std::cout << "not run here: the PCLMULQDQ form (the processor lacks it)\n";
   }
   if (kelpanto::text::crc32VpclmulUsable()) {
     forms.push_back({"vpclmul 4x512", Crc32Form::kVpclmul4x512, kelpanto::text::crc32Vpclmul,
-                     kelpanto::text::crc32VpclmulString});
+                     kelpanto::text::crc32VpclmulString, 256});
   } else {
     std::cout << "not run here: the VPCLMULQDQ form (the processor lacks it)\n";
   }
@@ -125,8 +128,8 @@ std::vector<unsigned char> randomText(std::size_t size, unsigned seed) {
 
 // The string forms find the end themselves, so every way the NUL can fall
 // matters: before the first aligned block, in it, in any later block at any
-// byte. Every start offset below 256 (the widest round) with every length up
-// to past four rounds, and longer strings at a few offsets.
+// byte. Every start offset within a form's aligned block with every length
+// up to past three of the widest blocks, and longer strings at a few offsets.
 TEST(Crc32, StringFormsAgreeWithTableForEveryLengthAndAlignment) {
   std::vector<unsigned char> buffer = randomText(6000 + 512, 11);
   // The buffer's own alignment is unknown: start from a 256-byte boundary in it.
@@ -147,7 +150,11 @@ TEST(Crc32, StringFormsAgreeWithTableForEveryLengthAndAlignment) {
     }
   };
   for (const Form& form : formsHere()) {
-    for (std::size_t offset = 0; offset < 256; ++offset) check(form, offset, 1100);
+    // The dispatched call is one of the others; the public call's test
+    // below covers the dispatch itself.
+    if (form.string == kelpanto::text::crc32String) continue;
+    for (std::size_t offset = 0; offset < std::max<std::size_t>(form.aligned, 16); ++offset)
+      check(form, offset, 800);
     for (std::size_t offset : {0, 1, 15, 16, 63, 64, 200, 255}) check(form, offset, 5500);
   }
 }
