@@ -30,7 +30,7 @@ constexpr std::uint64_t kPreallocateFrom = 128 * 1024;
 constexpr unsigned kNewFilePermissions = 0600;
 constexpr unsigned kPermissionBits = 0777;
 
-enum class CopyResult { done, unsupported, failed };
+enum class CopyStatus { done, unsupported, failed };
 
 // The answers with which the kernel copy declines a pair of files (other
 // file systems, file kinds it cannot handle, an older kernel).
@@ -43,7 +43,7 @@ bool declined(long rc) {
 // answer of "the end" at once for a source that has bytes (as some pseudo
 // files give) counts as declining too.
 template <typename Step>
-CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
+CopyStatus kernelCopy(Step step, std::uint64_t sourceSize) {
   bool moved = false;
   for (;;) {
     long n = step();
@@ -51,8 +51,8 @@ CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
       moved = true;
       continue;
     }
-    if (n == 0) return moved || sourceSize == 0 ? CopyResult::done : CopyResult::unsupported;
-    return !moved && declined(n) ? CopyResult::unsupported : CopyResult::failed;
+    if (n == 0) return moved || sourceSize == 0 ? CopyStatus::done : CopyStatus::unsupported;
+    return !moved && declined(n) ? CopyStatus::unsupported : CopyStatus::failed;
   }
 }
 
@@ -61,19 +61,19 @@ CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
 // to ext4: 24 ms against 27), and from a disk to tmpfs the two are even,
 // most of the time going to tmpfs allocating its pages. A small file gets a
 // buffer just larger than itself, so that two reads see it whole and its end.
-CopyResult bufferedCopy(int in, int out, std::uint64_t sizeHint) {
+CopyStatus bufferedCopy(int in, int out, std::uint64_t sizeHint) {
   std::size_t size =
       sizeHint < kCopyBufferSize
           ? static_cast<std::size_t>(sizeHint + kSmallBufferStep) & ~(kSmallBufferStep - 1)
           : kCopyBufferSize;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
-  if (!buffer) return CopyResult::failed;
+  if (!buffer) return CopyStatus::failed;
   for (;;) {
     long n = operations().readFile(in, buffer.get(), size);
-    if (n == 0) return CopyResult::done;
-    if (n < 0) return CopyResult::failed;
+    if (n == 0) return CopyStatus::done;
+    if (n < 0) return CopyStatus::failed;
     if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
-      return CopyResult::failed;
+      return CopyStatus::failed;
   }
 }
 
@@ -81,25 +81,25 @@ CopyResult bufferedCopy(int in, int out, std::uint64_t sizeHint) {
 // (and some file systems share the blocks instead); across two it declines.
 bool copyData(int in, int out, const FileStatus& source) {
   if (source.isRegular) {
-    CopyResult rc = kernelCopy(
+    CopyStatus rc = kernelCopy(
         [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
-    if (rc != CopyResult::unsupported) return rc == CopyResult::done;
+    if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
   }
   return bufferedCopy(in, out, source.isRegular ? source.size : kCopyBufferSize) ==
-         CopyResult::done;
+         CopyStatus::done;
 }
 
-TransferResult copyFile(const std::string& source, const std::string& target, bool move) {
+TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
   // The source is opened first, so that a missing source leaves nothing behind.
   FileHandle in(source.c_str(), OpenMode::read);
-  if (!in.isOpen()) return TransferResult::failed;
+  if (!in.isOpen()) return TransferStatus::failed;
   FileStatus status;
   if (operations().statFile(in.fd(), &status) < 0 || status.isDirectory)
-    return TransferResult::failed;
+    return TransferStatus::failed;
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
-  if (out.fd() == -EEXIST) return TransferResult::targetTaken;
-  if (!out.isOpen()) return TransferResult::failed;
+  if (out.fd() == -EEXIST) return TransferStatus::targetTaken;
+  if (!out.isOpen()) return TransferStatus::failed;
 
   // Room for the whole file in one request is cheaper than growing it block
   // by block, but only for a file of some size: below that the request costs
@@ -117,25 +117,25 @@ TransferResult copyFile(const std::string& source, const std::string& target, bo
   // takes nothing from anybody.
   if (!whole) {
     operations().removeFile(target.c_str());
-    return TransferResult::failed;
+    return TransferStatus::failed;
   }
   // A move that cannot remove its source has not moved: keeping both would
   // hand the same file on twice, so the copy goes again and the call fails.
   if (move && operations().removeFile(source.c_str()) < 0) {
     operations().removeFile(target.c_str());
-    return TransferResult::failed;
+    return TransferStatus::failed;
   }
-  return TransferResult::done;
+  return TransferStatus::done;
 }
 
 }  // namespace
 
-TransferResult transferFile(const std::string& source, const std::string& target, bool move,
+TransferStatus transferFile(const std::string& source, const std::string& target, bool move,
                             TransferState* state) {
   if (move && !state->crossesFileSystems) {
     int rc = operations().renameNoReplace(source.c_str(), target.c_str());
-    if (rc == 0) return TransferResult::done;
-    if (rc == -EEXIST) return TransferResult::targetTaken;
+    if (rc == 0) return TransferStatus::done;
+    if (rc == -EEXIST) return TransferStatus::targetTaken;
     if (rc == -EXDEV) state->crossesFileSystems = true;
     // Any other refusal (a folder the rename may not change, a missing
     // source or target folder) is left to the copy, which reports its own.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "msgbase/ftn_address.h"
+#include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 
 namespace kelpanto::nodelist {
@@ -46,25 +47,18 @@ void findFlags(const char* p, const char* end, NodeInfo* info) {
   if (end - start == 2) check(start);
 }
 
-// Copies text to out with every underscore a blank; returns the copy.
-std::string_view withBlanks(std::string_view text, char*& out) {
-  char* start = out;
-  for (char c : text) *out++ = c == '_' ? ' ' : c;
-  return std::string_view(start, text.size());
-}
-
 }  // namespace
 
-NodeInfoResult splitNodeLine(std::string_view text, NodeInfo* info) {
-  if (text.size() >= NodeInfo::kLineLength) return NodeInfoResult::error;
+NodeInfoStatus splitNodeLine(std::string_view text, NodeInfo* info) {
+  if (text.size() >= kLineBufferSize) return NodeInfoStatus::error;
   const void* comma = std::memchr(text.data(), ',', text.size());
-  if (comma == nullptr) return NodeInfoResult::error;
+  if (comma == nullptr) return NodeInfoStatus::error;
   const char* p = static_cast<const char*>(comma) + 1;
   const char* end = text.data() + text.size();
   std::string_view number, name, location, sysop;
   if (!takeField(p, end, &number) || !takeField(p, end, &name) || !takeField(p, end, &location) ||
       !takeField(p, end, &sysop))
-    return NodeInfoResult::error;
+    return NodeInfoStatus::error;
   info->cm = info->lo = info->mo = false;
   findFlags(p, end, info);
 
@@ -73,45 +67,31 @@ NodeInfoResult splitNodeLine(std::string_view text, NodeInfo* info) {
   char* out = info->storage;
   if (text.data() != out) std::memmove(out, text.data(), text.size());
   info->line = std::string_view(out, text.size());
-  out += NodeInfo::kLineLength;
-  info->name = withBlanks(name, out);
-  info->location = withBlanks(location, out);
-  info->sysop = withBlanks(sysop, out);
-  return NodeInfoResult::ok;
+  out += kLineBufferSize;
+  info->name = underscoresToBlanks(name, out);
+  info->location = underscoresToBlanks(location, out);
+  info->sysop = underscoresToBlanks(sysop, out);
+  return NodeInfoStatus::ok;
 }
 
-NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
+NodeInfoStatus nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
   msgbase::FtnAddress address;
   address.parse(addressText);
-  if (address.zone == 0) return NodeInfoResult::invalid;
-  if (indexPath == nullptr) return NodeInfoResult::error;
+  if (address.zone == 0) return NodeInfoStatus::invalid;
+  if (indexPath == nullptr) return NodeInfoStatus::error;
 
   // The line goes straight to where it is kept; the texts info shows are
   // only set on success, so a failed call changes none of them.
   char* line = info->storage;
-  switch (nodeLookup(indexPath, address, line, NodeInfo::kLineLength)) {
+  switch (nodeLookup(indexPath, address, line, kLineBufferSize)) {
     case NodeLookupStatus::found:
       break;
     case NodeLookupStatus::notListed:
-      return NodeInfoResult::unlisted;
+      return NodeInfoStatus::unlisted;
     default:
-      return NodeInfoResult::error;
+      return NodeInfoStatus::error;
   }
   return splitNodeLine(std::string_view(line), info);
-}
-
-const char* resultWord(NodeInfoResult result) {
-  switch (result) {
-    case NodeInfoResult::ok:
-      return "OK";
-    case NodeInfoResult::unlisted:
-      return "UNLISTED";
-    case NodeInfoResult::invalid:
-      return "INVALID";
-    case NodeInfoResult::error:
-      break;
-  }
-  return "ERROR";
 }
 
 }  // namespace kelpanto::nodelist

@@ -13,11 +13,11 @@
 namespace {
 
 using kelpanto::nodelist::NodeInfo;
-using kelpanto::nodelist::NodeInfoResult;
+using kelpanto::nodelist::NodeInfoStatus;
 using kelpanto::nodelist::splitNodeLine;
 
 struct Expected {
-  NodeInfoResult result = NodeInfoResult::error;
+  NodeInfoStatus result = NodeInfoStatus::error;
   std::string sysop, name, location;
   bool cm = false, lo = false, mo = false;
 };
@@ -47,7 +47,7 @@ Expected byTheRule(std::string_view line) {
   };
   auto number = next(","), name = next(","), location = next(","), sysop = next(",");
   if (!number || !name || !location || !sysop) return e;
-  e.result = NodeInfoResult::ok;
+  e.result = NodeInfoStatus::ok;
   e.name = blanks(*name);
   e.location = blanks(*location);
   e.sysop = blanks(*sysop);
@@ -64,7 +64,7 @@ void expectSame(const std::string& line) {
   NodeInfo info;
   info.sysop = "untouched";
   ASSERT_EQ(splitNodeLine(line, &info), e.result) << line;
-  if (e.result != NodeInfoResult::ok) {
+  if (e.result != NodeInfoStatus::ok) {
     EXPECT_EQ(info.sysop, "untouched") << line;
     return;
   }
@@ -114,7 +114,7 @@ TEST(NodelistSplitLine, LongestLine) {
                      std::string(191, '_') + ",MO";
   ASSERT_EQ(line.size(), 599u);
   expectSame(line);
-  EXPECT_EQ(splitNodeLine(line + "x", nullptr), NodeInfoResult::error);
+  EXPECT_EQ(splitNodeLine(line + "x", nullptr), NodeInfoStatus::error);
 }
 
 }  // namespace
