@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <new>
@@ -141,19 +142,80 @@ int queryFileSystemSpace(const char* mountPoint, FileSystemSpace* space) {
   return 0;
 }
 
+namespace {
+
+// One process's files, opened relative to the /proc folder already open, so
+// that the kernel does not walk "/proc" again for each of them.
+class ProcessFolder {
+ public:
+  ProcessFolder(int procFd, const char* pid) : procFd_(procFd) {
+    std::size_t n = std::strlen(pid);
+    length_ = n < sizeof path_ - 8 ? n : 0;  // a pid has at most ten digits
+    std::memcpy(path_, pid, length_);
+    path_[length_] = '/';
+  }
+
+  // The stat file, whole, into text: the kernel hands such a file over in
+  // one read when the buffer holds it (its line is well under a kilobyte),
+  // so a read that leaves room is the whole file and none follows for the
+  // end. A line that fills the buffer is read on to its end.
+  bool readStat(std::string* text) const {
+    int fd = ::openat(procFd_, name("stat"), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char chunk[2048];
+    text->clear();
+    bool ok = true;
+    for (;;) {
+      ssize_t n = ::read(fd, chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ok = false;
+      if (n <= 0) break;
+      text->append(chunk, static_cast<std::size_t>(n));
+      if (static_cast<std::size_t>(n) < sizeof chunk) break;
+    }
+    ::close(fd);
+    return ok;
+  }
+
+  // The executable's path; false where the process has none to show.
+  bool readExecutable(std::string* target) const {
+    char link[PATH_MAX];
+    ssize_t n = ::readlinkat(procFd_, name("exe"), link, sizeof link);
+    if (n < 0) return false;
+    if (static_cast<std::size_t>(n) < sizeof link) {
+      target->assign(link, static_cast<std::size_t>(n));
+      return true;
+    }
+    return readLink(std::string("/proc/") + name("exe"), target);  // longer than PATH_MAX
+  }
+
+ private:
+  const char* name(const char* file) const {
+    std::strcpy(path_ + length_ + 1, file);
+    return path_;
+  }
+
+  int procFd_;
+  std::size_t length_;
+  mutable char path_[32];
+};
+
+}  // namespace
+
 int listProcesses(std::vector<ProcessInfo>* processes) {
   try {
     std::unique_ptr<DIR, int (*)(DIR*)> folder(::opendir("/proc"), ::closedir);
     if (!folder) return -errno;
+    int procFd = ::dirfd(folder.get());
     long clockTicks = ::sysconf(_SC_CLK_TCK);
     processes->clear();
     std::string text;
     while (struct dirent* entry = ::readdir(folder.get())) {
       const char* name = entry->d_name;
       if (*name < '0' || *name > '9') continue;
-      std::string base = std::string("/proc/") + name;
+      ProcessFolder process(procFd, name);
       // A process that ends while the table is read simply drops out.
-      if (readWholeFile((base + "/stat").c_str(), &text) < 0) continue;
+      if (!process.readStat(&text)) continue;
       std::optional<proc::ProcStat> stat = proc::parseProcStat(text);
       if (!stat) continue;
       ProcessInfo info;
@@ -165,11 +227,15 @@ int listProcesses(std::vector<ProcessInfo>* processes) {
       info.cpuTicks = proc::toThirtySecondths(stat->userTicks + stat->systemTicks, clockTicks);
       // Kernel threads have no executable, and other users' processes do
       // not show theirs: those go by their command name.
-      if (!readLink(base + "/exe", &info.program)) info.program = "[" + stat->command + "]";
+      if (!process.readExecutable(&info.program)) info.program = "[" + stat->command + "]";
       processes->push_back(std::move(info));
     }
-    std::sort(processes->begin(), processes->end(),
-              [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    // /proc lists processes in ascending order already; the sort only
+    // guards against a kernel that does not.
+    if (!std::is_sorted(processes->begin(), processes->end(),
+                        [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; }))
+      std::sort(processes->begin(), processes->end(),
+                [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
     return 0;
   } catch (const std::bad_alloc&) {
     return -ENOMEM;

@@ -92,17 +92,54 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
   if (open == std::string_view::npos || close == std::string_view::npos || close < open)
     return std::nullopt;
   ProcStat stat;
-  std::vector<std::string_view> head = fields(text.substr(0, open));
-  if (head.size() != 1 || !readNumber(head[0], &stat.pid)) return std::nullopt;
+  std::string_view head = text.substr(0, open);
+  while (!head.empty() && isBlank(head.front())) head.remove_prefix(1);
+  while (!head.empty() && isBlank(head.back())) head.remove_suffix(1);
+  if (!readNumber(head, &stat.pid)) return std::nullopt;
   stat.command = std::string(text.substr(open + 1, close - open - 1));
-  std::vector<std::string_view> f = fields(text.substr(close + 1));
-  // f[0] is field 3 of the file (state): field n is f[n - 3].
-  if (f.size() < 39) return std::nullopt;
-  bool ok = readNumber(f[1], &stat.parentPid) && readNumber(f[3], &stat.session) &&
-            readNumber(f[11], &stat.userTicks) && readNumber(f[12], &stat.systemTicks) &&
-            readNumber(f[16], &stat.nice) && readNumber(f[17], &stat.threads) &&
-            readNumber(f[37], &stat.realtimePriority) && readNumber(f[38], &stat.policy);
-  if (!ok) return std::nullopt;
+  // The fields behind the command in one pass, each number read where it
+  // stands: field n of the file is the (n - 2)th behind the ")". Every
+  // process has 52 of them; fewer than the 41 read here is no stat line.
+  std::string_view rest = text.substr(close + 1);
+  std::size_t i = 0;
+  bool ok = true;
+  int number = 3;
+  for (; number <= 41; ++number) {
+    while (i < rest.size() && isBlank(rest[i])) ++i;
+    std::size_t start = i;
+    while (i < rest.size() && !isBlank(rest[i])) ++i;
+    if (i == start) break;
+    std::string_view field = rest.substr(start, i - start);
+    switch (number) {
+      case 4:
+        ok &= readNumber(field, &stat.parentPid);
+        break;
+      case 6:
+        ok &= readNumber(field, &stat.session);
+        break;
+      case 14:
+        ok &= readNumber(field, &stat.userTicks);
+        break;
+      case 15:
+        ok &= readNumber(field, &stat.systemTicks);
+        break;
+      case 19:
+        ok &= readNumber(field, &stat.nice);
+        break;
+      case 20:
+        ok &= readNumber(field, &stat.threads);
+        break;
+      case 40:
+        ok &= readNumber(field, &stat.realtimePriority);
+        break;
+      case 41:
+        ok &= readNumber(field, &stat.policy);
+        break;
+      default:
+        break;
+    }
+  }
+  if (number <= 41 || !ok) return std::nullopt;
   return stat;
 }
 
