@@ -107,7 +107,7 @@ std::size_t bareWalk() {
   if (proc == nullptr) return bytes;
   while (struct dirent* entry = ::readdir(proc)) {
     if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    char path[64];
+    char path[300];  // a name of up to 255 bytes and the rest
     std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
     int fd = ::open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) continue;
