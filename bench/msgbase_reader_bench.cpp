@@ -1,7 +1,7 @@
-// The message information reader on a typical message beside a bare open,
-// read of 64,190 bytes and close of the same file (goal: at most about 1.1
-// times that), and the text export of a 1 MiB body beside reading and
-// writing the same bytes once.
+// The message information reader on a typical message beside a bare
+// read-write open, read of 64,190 bytes and close of the same file (goal: at
+// most 1.05 times that), and the text export of a 1 MiB body beside reading
+// and writing the same bytes once; all in one run, repetitions interleaved.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelpanto.h"
+#include "paired_runs.h"
 
 namespace {
 
@@ -88,11 +89,23 @@ void BM_KelWriteMsgToFile1MiB(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * (1 << 20));
 }
 
-BENCHMARK(BM_BareOpenRead64190Close);
-BENCHMARK(BM_KelMsgInfo);
-BENCHMARK(BM_BareReadAndWrite1MiB)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_KelWriteMsgToFile1MiB)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BareOpenRead64190Close)->Name("floor: open O_RDWR, read 64190, close");
+BENCHMARK(BM_KelMsgInfo)->Name("KELMSGINFO");
+BENCHMARK(BM_BareReadAndWrite1MiB)
+    ->Name("floor: read and write 1 MiB")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KelWriteMsgToFile1MiB)
+    ->Name("KELWRITEMSGTOFILE 1 MiB")
+    ->Arg(0)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KelWriteMsgToFile1MiB)
+    ->Name("KELWRITEMSGTOFILE 1 MiB, kludges kept")
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+PAIRED_BENCHMARK_MAIN({{"KELMSGINFO", "floor: open O_RDWR, read 64190, close", 1.05},
+                       {"KELWRITEMSGTOFILE 1 MiB/0", "floor: read and write 1 MiB", 0},
+                       {"KELWRITEMSGTOFILE 1 MiB, kludges kept/1", "floor: read and write 1 MiB",
+                        0}})

@@ -1,19 +1,22 @@
 // NodeLookup on a 40,000-node nodelist, beside the least any lookup through
 // such an index must pay (open, binary search with positioned reads, line
-// read, close), beside a grep of the text, and the compiler's run time.
+// read, close) and beside grep -m1 of the text (started directly, not
+// through a shell); and the compiler's own run time on the same list (its
+// CRC header line included, so the check is part of the work). Repetitions
+// interleaved in one run.
 //
 //   nodelist_lookup_bench                         the benchmarks
 //   nodelist_lookup_bench --write-fixture=DIR     only writes DIR/nodelist.txt,
-//       DIR/nodelist.idx and DIR/addresses.txt (for nodelist_rexx_bench.sh)
+//       DIR/nodelist.idx and DIR/addresses.txt (for the REXX benchmarks)
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -21,71 +24,39 @@
 #include "nodelist/index_format.h"
 #include "nodelist/node_lookup.h"
 #include "nodelist/nodelist_compiler.h"
+#include "nodelist_fixture.h"
+#include "paired_runs.h"
 #include "platform/platform.h"
+
+extern char** environ;
 
 namespace {
 
 using namespace kelpanto;
 
-constexpr int kNodes = 40000;
-
-struct Fixture {
-  std::string dir, text, index;
-  std::vector<msgbase::FtnAddress> addresses;  // in a shuffled order
-  std::vector<std::string> systemNames;        // unique per node, same order
+struct Fixture : kelbench::NodelistFixture {
+  std::vector<msgbase::FtnAddress> keys;  // the addresses, parsed
   std::uint64_t tableStart = 0, records = 0;
 };
 
 Fixture makeFixture(const std::string& dir) {
   Fixture f;
-  f.dir = dir;
-  f.text = dir + "/nodelist.txt";
-  f.index = dir + "/nodelist.idx";
-  std::filesystem::create_directories(dir);
-  std::ofstream out(f.text, std::ios::binary);
-  out << ";A Benchmark nodelist\r\n";
-  int count = 0;
-  for (int zone = 1; count < kNodes; ++zone) {
-    out << "Zone," << zone << ",Zone_" << zone << ",Somewhere,Zone_Coordinator,000-0-0,300,CM\r\n";
-    ++count;
-    for (int net = 100; net < 200 && count < kNodes; ++net) {
-      out << "Host," << net << ",Net_" << zone << "_" << net
-          << ",Somewhere,Net_Coordinator,000-0-0,300,CM,XA\r\n";
-      f.addresses.emplace_back(zone, net, 0);
-      f.systemNames.push_back("Net_" + std::to_string(zone) + "_" + std::to_string(net));
-      ++count;
-      for (int node = 1; node <= 200 && count < kNodes; ++node, ++count) {
-        std::string name = "System_" + std::to_string(zone) + "_" + std::to_string(net) + "_" +
-                           std::to_string(node);
-        out << (node % 40 == 1 ? "Hub," : ",") << node << "," << name
-            << ",Some_Town,Some_Sysop,49-30-555-" << node << ",33600,CM,XA,V34,MO\r\n";
-        f.addresses.emplace_back(zone, net, node);
-        f.systemNames.push_back(name);
-      }
-    }
-  }
-  out << '\x1A';
-  out.close();
+  static_cast<kelbench::NodelistFixture&>(f) = kelbench::writeNodelist(dir);
   std::vector<std::string> messages;
   nodelist::CompileSummary summary;
   std::string error;
   if (nodelist::compileNodelists(f.index, {f.text}, &messages, &summary, &error) !=
-      nodelist::CompileStatus::ok) {
-    std::fprintf(stderr, "cannot compile the benchmark nodelist: %s\n", error.c_str());
+          nodelist::CompileStatus::ok ||
+      !messages.empty()) {
+    std::fprintf(stderr, "cannot compile the benchmark nodelist cleanly: %s%s\n", error.c_str(),
+                 messages.empty() ? "" : messages[0].c_str());
     std::exit(1);
   }
-  std::mt19937 random(40000);
-  std::vector<std::size_t> order(f.addresses.size());
-  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::shuffle(order.begin(), order.end(), random);
-  std::vector<msgbase::FtnAddress> addresses;
-  std::vector<std::string> names;
-  for (std::size_t i : order) {
-    addresses.push_back(f.addresses[i]);
-    names.push_back(f.systemNames[i]);
+  for (const std::string& text : f.addresses) {
+    msgbase::FtnAddress a;
+    a.parse(text.c_str());
+    f.keys.push_back(a);
   }
-  f.addresses = std::move(addresses);
-  f.systemNames = std::move(names);
   f.tableStart = nodelist::kHeaderSize + 2 + f.text.size() + 1 + 4;
   f.records = (std::filesystem::file_size(f.index) - f.tableStart) / nodelist::kRecordSize;
   return f;
@@ -102,13 +73,13 @@ void BM_NodeLookup(benchmark::State& state) {
   char line[600];
   std::size_t i = 0;
   for (auto _ : state) {
-    auto status = nodelist::nodeLookup(f.index.c_str(), f.addresses[i], line, sizeof line);
+    auto status = nodelist::nodeLookup(f.index.c_str(), f.keys[i], line, sizeof line);
     if (status != nodelist::NodeLookupStatus::found) state.SkipWithError("not found");
     benchmark::DoNotOptimize(line);
-    i = (i + 1) % f.addresses.size();
+    i = (i + 1) % f.keys.size();
   }
 }
-BENCHMARK(BM_NodeLookup);
+BENCHMARK(BM_NodeLookup)->Name("NodeLookup");
 
 // The floor: what any lookup through the index costs at the least. It knows
 // where the table starts and which file to open, and checks nothing.
@@ -118,7 +89,7 @@ void BM_BareIndexSearchFloor(benchmark::State& state) {
   char line[600];
   std::size_t i = 0;
   for (auto _ : state) {
-    const msgbase::FtnAddress& key = f.addresses[i];
+    const msgbase::FtnAddress& key = f.keys[i];
     int fd = os.openFile(f.index.c_str(), platform::OpenMode::read, 0);
     std::uint64_t low = 0, high = f.records;
     std::uint32_t offset = 0;
@@ -143,23 +114,35 @@ void BM_BareIndexSearchFloor(benchmark::State& state) {
     os.closeFile(fd);
     const void* end = std::memchr(line, '\n', n > 0 ? static_cast<std::size_t>(n) : 0);
     benchmark::DoNotOptimize(end);
-    i = (i + 1) % f.addresses.size();
+    i = (i + 1) % f.keys.size();
   }
 }
-BENCHMARK(BM_BareIndexSearchFloor);
+BENCHMARK(BM_BareIndexSearchFloor)->Name("floor: open, binary search, line read");
 
 // What a script without the index would do: grep the text for the system.
 void BM_GrepNodelistText(benchmark::State& state) {
   Fixture& f = fixture();
   std::size_t i = 0;
   for (auto _ : state) {
-    std::string command = "grep -m1 -F '," + f.systemNames[i] + ",' " + f.text + " >/dev/null";
-    if (std::system(command.c_str()) != 0) state.SkipWithError("grep failed");
+    std::string pattern = "," + f.systemNames[i] + ",";
+    char* argv[] = {const_cast<char*>("grep"),
+                    const_cast<char*>("-m1"),
+                    const_cast<char*>("-qF"),
+                    pattern.data(),
+                    f.text.data(),
+                    nullptr};
+    pid_t pid;
+    int status = 0;
+    if (::posix_spawnp(&pid, "grep", nullptr, nullptr, argv, environ) != 0 ||
+        ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      state.SkipWithError("grep failed");
     i = (i + 7919) % f.systemNames.size();
   }
 }
-BENCHMARK(BM_GrepNodelistText)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrepNodelistText)->Name("grep -m1 -qF of the text")->Unit(benchmark::kMicrosecond);
 
+// In the process, without the tool's start; bench/nodelist_compile_bench
+// compares the tool itself with a plain index builder.
 void BM_Compile40000Nodes(benchmark::State& state) {
   Fixture& f = fixture();
   std::string index = f.dir + "/compiled.idx";
@@ -170,7 +153,9 @@ void BM_Compile40000Nodes(benchmark::State& state) {
     nodelist::compileNodelists(index, {f.text}, &messages, &summary, &error);
   }
 }
-BENCHMARK(BM_Compile40000Nodes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compile40000Nodes)
+    ->Name("compileNodelists, 40000 nodes")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -179,12 +164,11 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--write-fixture=", 16) == 0) {
       Fixture f = makeFixture(argv[i] + 16);
       std::ofstream out(f.dir + "/addresses.txt");
-      for (const msgbase::FtnAddress& a : f.addresses) out << a.text().view() << "\n";
+      for (const std::string& a : f.addresses) out << a << "\n";
       return 0;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
+  return kelbench::runPaired(argc, argv,
+                             {{"NodeLookup", "floor: open, binary search, line read", 1.0},
+                              {"NodeLookup", "grep -m1 -qF of the text", 0}});
 }

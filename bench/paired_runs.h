@@ -28,7 +28,7 @@ namespace kelbench {
 struct Pair {
   std::string subject;  // the library's benchmark, by name
   std::string floor;    // the floor it is held against
-  double goal;          // the ratio subject / floor to stay within
+  double goal;          // the ratio subject / floor to stay within; 0 for none
 };
 
 namespace detail {
@@ -56,6 +56,7 @@ class Collector : public benchmark::ConsoleReporter {
       }
       if (times_.find(name) == times_.end()) order_.push_back(name);
       times_[name].push_back(run.GetAdjustedRealTime() * toNanoseconds(run.time_unit));
+      for (const auto& [counter, value] : run.counters) counters_[counter][name].push_back(value);
     }
   }
 
@@ -71,6 +72,13 @@ class Collector : public benchmark::ConsoleReporter {
       std::fprintf(out, "%-*s %12s %12s %12s %4zu\n", width, name.c_str(), text(median(t)).c_str(),
                    text(*std::min_element(t.begin(), t.end())).c_str(),
                    text(*std::max_element(t.begin(), t.end())).c_str(), t.size());
+    }
+    for (const auto& [counter, byName] : counters_) {
+      std::fprintf(out, "\n%-*s %12s %12s %12s\n", width, counter.c_str(), "median", "min", "max");
+      for (const auto& [name, values] : byName)
+        std::fprintf(out, "%-*s %12.0f %12.0f %12.0f\n", width, name.c_str(), median(values),
+                     *std::min_element(values.begin(), values.end()),
+                     *std::max_element(values.begin(), values.end()));
     }
     for (const auto& [name, message] : errors_)
       std::fprintf(out, "%-*s FAILED: %s\n", width, name.c_str(), message.c_str());
@@ -95,10 +103,12 @@ class Collector : public benchmark::ConsoleReporter {
       while (common > 0 && pair.floor[common - 1] != '/') --common;
       std::string label = pair.subject + " / " + pair.floor.substr(common);
       width = std::max(width, static_cast<int>(label.size()));
-      std::fprintf(out, "%-*s %8.3f %8.3f %8.3f %6.2f%s\n", width, label.c_str(), ratio,
+      char goal[16] = "-";
+      if (pair.goal > 0) std::snprintf(goal, sizeof goal, "%.2f", pair.goal);
+      std::fprintf(out, "%-*s %8.3f %8.3f %8.3f %6s%s\n", width, label.c_str(), ratio,
                    *std::min_element(ratios.begin(), ratios.end()),
-                   *std::max_element(ratios.begin(), ratios.end()), pair.goal,
-                   ratio <= pair.goal ? "" : "  (above the goal)");
+                   *std::max_element(ratios.begin(), ratios.end()), goal,
+                   pair.goal <= 0 || ratio <= pair.goal ? "" : "  (above the goal)");
     }
     std::fflush(out);
   }
@@ -132,6 +142,7 @@ class Collector : public benchmark::ConsoleReporter {
   std::vector<std::string> order_;
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, std::string> errors_;
+  std::map<std::string, std::map<std::string, std::vector<double>>> counters_;
 };
 
 }  // namespace detail
