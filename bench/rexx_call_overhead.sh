@@ -3,8 +3,10 @@
 # regina loop beside the same loop calling a no-op external function (built
 # as bench/libkelbenchnoop.so), and beside the bare loop. Builds nothing.
 # Usage: bench/rexx_call_overhead.sh BUILD_DIR [CALLS [ROUNDS]]
-# Each loop runs CALLS times per round; the best of ROUNDS rounds counts, the
-# loops taking turns so that a slow moment hits them alike.
+# Each loop runs CALLS times per round, the loops taking turns (their order
+# turning each round) so that a slow moment hits them alike; the medians of
+# ROUNDS rounds (at least 5) count, with the min and max, and the ratio of
+# each round's pair with its own min and max. Never the best round.
 set -eu
 if [ $# -lt 1 ]; then
   echo "usage: $0 BUILD_DIR [CALLS [ROUNDS]]" >&2
@@ -12,7 +14,7 @@ if [ $# -lt 1 ]; then
 fi
 build=$(cd "$1" && pwd)
 calls=${2:-2000000}
-rounds=${3:-5}
+rounds=${3:-9}
 for f in "$build/src/libkelpanto.so" "$build/bench/libkelbenchnoop.so"; do
   [ -f "$f" ] || { echo "$f is missing: build $build first" >&2; exit 1; }
 done
@@ -31,27 +33,57 @@ parse arg calls rounds
 if RxFuncAdd('RxKelCRC32', 'KELPANTO', 'RXKELCRC32') \= 0 then call fail 'no libkelpanto.so'
 if RxFuncAdd('BenchNoop', 'kelbenchnoop', 'KELBENCHNOOP') \= 0 then call fail 'no libkelbenchnoop.so'
 if RxKelCRC32('abc') \== 'CADBBE3D' then call fail 'RxKelCRC32 answers' RxKelCRC32('abc')
-best.crc = 1e9; best.noop = 1e9; best.bare = 1e9
-do round = 1 to rounds
-  call time 'R'
-  do i = 1 to calls; x = BenchNoop('abc'); end
-  best.noop = min(best.noop, time('E'))
-  call time 'R'
-  do i = 1 to calls; x = RxKelCRC32('abc'); end
-  best.crc = min(best.crc, time('E'))
-  call time 'R'
-  do i = 1 to calls; x = 'abc'; end
-  best.bare = min(best.bare, time('E'))
+loops = 'NOOP CRC BARE'
+do r = 1 to rounds
+  do k = 0 to 2
+    which = word(loops, (k + r) // 3 + 1)
+    call time 'R'
+    select
+      when which = 'NOOP' then do i = 1 to calls; x = BenchNoop('abc'); end
+      when which = 'CRC' then do i = 1 to calls; x = RxKelCRC32('abc'); end
+      otherwise do i = 1 to calls; x = 'abc'; end
+    end
+    t.which.r = time('E') * 1e9 / calls
+  end
+  t.RATIO.r = t.CRC.r / t.NOOP.r
+  t.NET.r = (t.CRC.r - t.BARE.r) / (t.NOOP.r - t.BARE.r)
 end
 numeric digits 12
-say 'calls per loop:' calls', best of' rounds 'rounds'
-say 'bare loop iteration:       ' ns(best.bare)
-say 'no-op external function:   ' ns(best.noop)
-say "RxKelCRC32('abc'):         " ns(best.crc)
-say 'ratio RxKelCRC32 / no-op:  ' format(best.crc / best.noop, , 3)
-say 'ratio without the loop:    ' format((best.crc - best.bare) / (best.noop - best.bare), , 3)
+say 'calls per loop:' calls', rounds:' rounds '(ns per call: median, min, max)'
+call show 'BARE', 'bare loop iteration:     '
+call show 'NOOP', 'no-op external function: '
+call show 'CRC', "RxKelCRC32('abc'):       "
+say 'ratio RxKelCRC32 / no-op (median, min, max of the rounds):',
+    format(median('RATIO'), , 3) format(least('RATIO'), , 3) format(most('RATIO'), , 3)
+say 'the same without the loop:                               ',
+    format(median('NET'), , 3) format(least('NET'), , 3) format(most('NET'), , 3)
 exit 0
-ns: return format(arg(1) * 1e9 / calls, , 1) 'ns per call'
+show:
+  say arg(2) format(median(arg(1)), 6, 1) format(least(arg(1)), 6, 1) format(most(arg(1)), 6, 1)
+  return
+/* median, least and most of t.NAME.1 ... t.NAME.rounds */
+median:
+  _n = arg(1)
+  do _i = 1 to rounds; _v._i = t._n._i; end
+  do _i = 2 to rounds
+    _x = _v._i
+    do _j = _i - 1 to 1 by -1 while _v._j > _x
+      _k = _j + 1; _v._k = _v._j
+    end
+    _k = _j + 1; _v._k = _x
+  end
+  _k = (rounds + 1) % 2
+  if rounds // 2 = 1 then return _v._k
+  _j = _k + 1
+  return (_v._k + _v._j) / 2
+least:
+  _n = arg(1); _x = t._n.1
+  do _i = 2 to rounds; _x = min(_x, t._n._i); end
+  return _x
+most:
+  _n = arg(1); _x = t._n.1
+  do _i = 2 to rounds; _x = max(_x, t._n._i); end
+  return _x
 fail: say 'FAIL:' arg(1); exit 1
 REXX
 cd "$work"
