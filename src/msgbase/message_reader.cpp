@@ -232,24 +232,32 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   if (!file.isOpen()) return ReadStatus::cannotOpen;
 
   // Header and body in one buffer; the body text ends at its first NUL.
+  // Most messages are a few kilobytes: they are read into the stack with one
+  // call and take nothing from the heap. Only a message that fills that
+  // buffer gets the whole one from the heap, and one read more for the rest
+  // of what is looked at. A read of a regular file comes back short only at
+  // its end, so a read that leaves room has the whole file.
   constexpr std::size_t kReadSize = kHeaderSize + kMaxBodyRead;
-  std::unique_ptr<char[]> buffer(new (std::nothrow) char[kReadSize + 1]);
-  if (!buffer) {
-    // A file too short for a header is refused as such, memory or not.
-    unsigned char header[kHeaderSize];
-    long got = platform::readFully(file.fd(), header, kHeaderSize);
-    return got < static_cast<long>(kHeaderSize) ? ReadStatus::cannotOpen : ReadStatus::noMemory;
+  constexpr std::size_t kStackReadSize = 16 * 1024;
+  char onStack[kStackReadSize + 1];
+  std::unique_ptr<char[]> onHeap;
+  char* buffer = onStack;
+  long got = platform::operations().readFile(file.fd(), onStack, kStackReadSize);
+  if (got == static_cast<long>(kStackReadSize)) {
+    onHeap.reset(new (std::nothrow) char[kReadSize + 1]);
+    if (!onHeap) return ReadStatus::noMemory;
+    std::memcpy(onHeap.get(), onStack, kStackReadSize);
+    long more = platform::operations().readFile(file.fd(), onHeap.get() + got, kReadSize - got);
+    got = more < 0 ? more : got + more;
+    buffer = onHeap.get();
   }
-  // A read of a regular file comes back short only at its end, so one read
-  // call takes the whole of a typical message.
-  long got = platform::operations().readFile(file.fd(), buffer.get(), kReadSize);
   file.close();
   if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
   buffer[static_cast<std::size_t>(got)] = 0;
 
   const StoredMessageHeader& header = view->header =
-      decodeHeader(*reinterpret_cast<const unsigned char(*)[kHeaderSize]>(buffer.get()));
-  Kludges kludges(buffer.get() + kHeaderSize, buffer.get() + got);
+      decodeHeader(*reinterpret_cast<const unsigned char(*)[kHeaderSize]>(buffer));
+  Kludges kludges(buffer + kHeaderSize, buffer + got);
 
   view->toName = headerText(header.toUserName, kNameFieldSize);
   view->fromName = headerText(header.fromUserName, kNameFieldSize);

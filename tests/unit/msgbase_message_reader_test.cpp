@@ -190,6 +190,22 @@ TEST_F(ReaderTest, OnlyTheFirst64000BodyBytesAreSearched) {
   }
 }
 
+// A message of a few kilobytes is read in one piece, a longer one in two:
+// a kludge across the place where the first read ends is found whole, at
+// every position around it, and so is the file that ends exactly there.
+TEST_F(ReaderTest, KludgesAcrossTheFirstReadAreFound) {
+  constexpr std::size_t kFirstRead = 16 * 1024;
+  Fixture fixture;
+  for (std::size_t at = kFirstRead - 190 - 10; at < kFirstRead - 190 + 3; ++at) {
+    fixture.body = std::string(at, 'x') + "\1FMPT 12345\r";
+    ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok) << at;
+    EXPECT_EQ(orig(), "2:50/7.12345") << at;
+  }
+  fixture.body = std::string(kFirstRead - 190 - 8, 'x') + "\1FMPT 3";
+  ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
+  EXPECT_EQ(orig(), "2:50/7.3");
+}
+
 TEST_F(ReaderTest, HeaderTextsStopAtTheirFieldWidth) {
   std::string raw = Fixture{}.bytes();
   std::memset(raw.data(), 'f', 36);       // no NUL in fromUserName
