@@ -121,14 +121,30 @@ class ListContext {
   std::optional<msgbase::FtnAddress> boss_;
 };
 
-// The comma-separated fields of a line; an empty line is one empty field.
-std::vector<std::string_view> splitFields(std::string_view line) {
-  std::vector<std::string_view> fields;
-  for (std::size_t from = 0;;) {
-    std::size_t comma = line.find(',', from);
-    fields.push_back(line.substr(from, comma == std::string_view::npos ? line.npos : comma - from));
-    if (comma == std::string_view::npos) return fields;
-    from = comma + 1;
+// What the parser needs of a line's comma-separated fields: the first two
+// and how many there are, counted only as far as the warning about short
+// lines needs. An empty line is one empty field. Nothing is allocated: a
+// nodelist has tens of thousands of lines.
+struct LineFields {
+  std::string_view keyword;
+  std::string_view number;
+  std::size_t count = 0;  // at most kMinNodeFields
+};
+
+LineFields splitFields(std::string_view line) {
+  LineFields fields;
+  const char* p = line.data();
+  const char* end = p + line.size();
+  for (;;) {
+    const char* comma =
+        static_cast<const char*>(std::memchr(p, ',', static_cast<std::size_t>(end - p)));
+    const char* stop = comma != nullptr ? comma : end;
+    std::string_view field(p, static_cast<std::size_t>(stop - p));
+    if (fields.count == 0) fields.keyword = field;
+    if (fields.count == 1) fields.number = field;
+    ++fields.count;
+    if (comma == nullptr || fields.count == kMinNodeFields) return fields;
+    p = comma + 1;
   }
 }
 
@@ -159,28 +175,28 @@ class ListParser {
       skip(lineNumber, "longer than " + std::to_string(kMaxLineLength) + " characters");
       return;
     }
-    std::vector<std::string_view> fields = splitFields(line);
-    LineKind kind = kindOf(fields[0]);
+    LineFields fields = splitFields(line);
+    LineKind kind = kindOf(fields.keyword);
     if (kind == LineKind::unknown) {
-      skip(lineNumber, "unknown keyword \"" + std::string(fields[0]) + "\"");
+      skip(lineNumber, "unknown keyword \"" + std::string(fields.keyword) + "\"");
       return;
     }
-    if (fields.size() < 2) {
+    if (fields.count < 2) {
       skip(lineNumber, "no node number");
       return;
     }
     if (kind == LineKind::boss) {
       msgbase::FtnAddress boss;
-      boss.parse(std::string(fields[1]).c_str());
+      boss.parse(std::string(fields.number).c_str());
       if (boss.zone == 0)
         skip(lineNumber, "Boss line without a zone:net/node address");
       else
         context_.enterBoss(boss);
       return;
     }
-    std::optional<std::uint16_t> number = readNumber(fields[1]);
+    std::optional<std::uint16_t> number = readNumber(fields.number);
     if (!number) {
-      skip(lineNumber, "node number \"" + std::string(fields[1]) + "\" is not 0 to 65535");
+      skip(lineNumber, "node number \"" + std::string(fields.number) + "\" is not 0 to 65535");
       return;
     }
     ListedLine listed;
@@ -191,8 +207,8 @@ class ListParser {
       skip(lineNumber, why);
       return;
     }
-    if (fields.size() < kMinNodeFields)
-      warn(lineNumber, "only " + std::to_string(fields.size()) +
+    if (fields.count < kMinNodeFields)
+      warn(lineNumber, "only " + std::to_string(fields.count) +
                            " fields; indexed, but queries may find fields missing");
     lines_->push_back(listed);
   }
@@ -288,6 +304,10 @@ void parseNodelist(std::string_view text, const std::string& name, unsigned file
                    CompileSummary* summary) {
   if (std::size_t end = text.find('\x1A'); end != std::string_view::npos)
     text = text.substr(0, end);
+  // Room for a record per line at once: growing the table step by step
+  // would copy it again and again and hold two copies at each step.
+  lines->reserve(lines->size() +
+                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
   ListParser parser(name, fileNumber, lines, messages, summary);
   std::size_t start = 0;
   for (std::uint32_t lineNumber = 1; start < text.size(); ++lineNumber) {
@@ -303,11 +323,21 @@ void parseNodelist(std::string_view text, const std::string& name, unsigned file
 
 std::string buildIndex(const std::vector<std::string>& names, std::vector<ListedLine> lines,
                        std::vector<std::string>* messages, CompileSummary* summary) {
-  // Stable, so that among equal addresses the one given first stays first.
-  std::stable_sort(lines.begin(), lines.end(),
-                   [](const ListedLine& a, const ListedLine& b) { return a.address < b.address; });
+  // Among equal addresses the one given first stays first: the lines were
+  // collected file by file and line by line, so the file and line numbers
+  // order them as given, and a sort on all three keys is the stable sort
+  // without its buffer of a second table.
+  std::sort(lines.begin(), lines.end(), [](const ListedLine& a, const ListedLine& b) {
+    if (a.address != b.address) return a.address < b.address;
+    if (a.fileNumber != b.fileNumber) return a.fileNumber < b.fileNumber;
+    return a.lineNumber < b.lineNumber;
+  });
 
-  std::string bytes(kIndexMagic, sizeof kIndexMagic);
+  std::size_t size = kHeaderSize + lines.size() * kRecordSize;
+  for (const std::string& name : names) size += 2 + name.size() + 1 + 4;
+  std::string bytes;
+  bytes.reserve(size);
+  bytes.append(kIndexMagic, sizeof kIndexMagic);
   bytes.push_back(0);  // unused by readers; 0 leaves it free for later use
   bytes.push_back(static_cast<char>(names.size()));
   for (const std::string& name : names) {
@@ -378,6 +408,9 @@ CompileStatus compileNodelists(const std::string& indexPath,
     if (!readWholeFile(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
     parseNodelist(text, nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
   }
+  // The text is not needed for the index: its memory goes before the
+  // index's is taken.
+  std::string().swap(text);
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
   if (!writeFileAtomically(indexPath, bytes, error)) return CompileStatus::writeFailed;
   return CompileStatus::ok;
