@@ -2,16 +2,24 @@
 // read-write open, read of 64,190 bytes and close of the same file (goal: at
 // most 1.05 times that), and the text export of a 1 MiB body beside reading
 // and writing the same bytes once; all in one run, repetitions interleaved.
+// One more row takes the system calls out: KELMSGINFO on the same message
+// served from memory through the platform table, which shows what its own
+// work costs when nothing before it has cooled the caches.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "kelpanto.h"
 #include "paired_runs.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -67,6 +75,33 @@ void BM_KelMsgInfo(benchmark::State& state) {
         KELMSGINFO(path.c_str(), to, from, subject, msgId, pid, dest, orig, attr));
 }
 
+// The message in memory, handed out by stand-ins for open, read and close.
+std::string inMemory;
+int openInMemory(const char*, kelpanto::platform::OpenMode, unsigned) { return 1000; }
+long readInMemory(int, void* buffer, std::size_t size) {
+  std::size_t n = std::min(size, inMemory.size());
+  std::memcpy(buffer, inMemory.data(), n);
+  return static_cast<long>(n);
+}
+int closeInMemory(int) { return 0; }
+
+void BM_KelMsgInfoWithoutSystemCalls(benchmark::State& state) {
+  const std::string& path = files().typical;
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  inMemory = bytes.str();
+  using kelpanto::platform::Operations;
+  using kelpanto::platform::ScopedOperation;
+  ScopedOperation open(&Operations::openFile, openInMemory);
+  ScopedOperation read(&Operations::readFile, readInMemory);
+  ScopedOperation close(&Operations::closeFile, closeInMemory);
+  char to[37], from[37], subject[73], msgId[50], pid[100], dest[24], orig[24], attr[32];
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        KELMSGINFO(path.c_str(), to, from, subject, msgId, pid, dest, orig, attr));
+}
+
 void BM_BareReadAndWrite1MiB(benchmark::State& state) {
   const Files& f = files();
   std::vector<char> buffer(64 * 1024);
@@ -91,6 +126,7 @@ void BM_KelWriteMsgToFile1MiB(benchmark::State& state) {
 
 BENCHMARK(BM_BareOpenRead64190Close)->Name("floor: open O_RDWR, read 64190, close");
 BENCHMARK(BM_KelMsgInfo)->Name("KELMSGINFO");
+BENCHMARK(BM_KelMsgInfoWithoutSystemCalls)->Name("KELMSGINFO, the file in memory");
 BENCHMARK(BM_BareReadAndWrite1MiB)
     ->Name("floor: read and write 1 MiB")
     ->Unit(benchmark::kMicrosecond);

@@ -56,7 +56,9 @@ class Collector : public benchmark::ConsoleReporter {
       }
       if (times_.find(name) == times_.end()) order_.push_back(name);
       times_[name].push_back(run.GetAdjustedRealTime() * toNanoseconds(run.time_unit));
-      for (const auto& [counter, value] : run.counters) counters_[counter][name].push_back(value);
+      for (const auto& [counter, value] : run.counters)
+        if (counter != "bytes_per_second" && counter != "items_per_second")
+          counters_[counter][name].push_back(value);
     }
   }
 
