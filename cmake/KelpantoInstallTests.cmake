@@ -10,10 +10,17 @@ foreach(way pkgconf cmake tools regina)
   set_tests_properties(install_${way} PROPERTIES FIXTURES_REQUIRED installed_tree
     ENVIRONMENT "KELPANTO_PRELOAD=${KELPANTO_SANITIZER_PRELOAD}" FAIL_REGULAR_EXPRESSION "FAIL:")
 endforeach()
-set_tests_properties(install_regina PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped:")
+set_tests_properties(install_regina install_tools PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped:")
+set_property(TEST install_tools APPEND PROPERTY ENVIRONMENT
+  "KELPANTO_TOOLS_RUNPATH=$<IF:$<BOOL:${KELPANTO_TOOLS_RUNPATH}>,ON,OFF>")
 
 add_test(NAME man_pages_match_the_code
   COMMAND ${PROJECT_SOURCE_DIR}/tests/man/check_man_pages.sh ${PROJECT_SOURCE_DIR}/man
           ${PROJECT_SOURCE_DIR}/src/rexx/exports.def ${PROJECT_SOURCE_DIR}/include/kelpanto.h
           kelnodec.1=$<TARGET_FILE:kelnodec> kelsysinfo.1=$<TARGET_FILE:kelsysinfo>)
 set_tests_properties(man_pages_match_the_code PROPERTIES FAIL_REGULAR_EXPRESSION "FAIL:")
+
+# The Debian symbols file lists exactly the export table, in the version node.
+add_test(NAME debian_symbols_match_table
+  COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_symbols_file.sh
+          ${PROJECT_SOURCE_DIR}/debian/libkelpanto1.symbols ${PROJECT_SOURCE_DIR}/src/rexx/exports.def)

@@ -95,6 +95,10 @@ case "$mode" in
     fi
     ;;
   tools)
+    if [ "${KELPANTO_TOOLS_RUNPATH:-ON}" = OFF ]; then
+      echo "skipped: the tools are built without RUNPATH (KELPANTO_TOOLS_RUNPATH=OFF)"
+      exit 0
+    fi
     for tool in kelnodec kelsysinfo; do
       runpath=$(runpath_of "$prefix/bin/$tool")
       case "$runpath" in
