@@ -15,9 +15,7 @@ endif()
 set_target_properties(kelpanto PROPERTIES
   VERSION ${KELPANTO_LIBRARY_VERSION}
   SOVERSION ${PROJECT_VERSION_MAJOR})
-target_include_directories(kelpanto INTERFACE
-  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
-  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+target_include_directories(kelpanto INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
 
 # An installed tool finds the library installed beside it, wherever the tree
 # was installed (cmake --install --prefix DIR). Debian's packages turn this
@@ -31,7 +29,8 @@ endif()
 install(TARGETS kelpanto EXPORT KelpantoTargets
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/include/kelpanto.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/kelpanto.h ${PROJECT_BINARY_DIR}/include/kelpanto_version.h
+        DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(TARGETS kelnodec kelsysinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # find_package(Kelpanto 1.3) gives Kelpanto::kelpanto. A newer minor version

@@ -23,4 +23,5 @@ set_tests_properties(man_pages_match_the_code PROPERTIES FAIL_REGULAR_EXPRESSION
 # The Debian symbols file lists exactly the export table, in the version node.
 add_test(NAME debian_symbols_match_table
   COMMAND ${PROJECT_SOURCE_DIR}/tests/install/check_symbols_file.sh
-          ${PROJECT_SOURCE_DIR}/debian/libkelpanto1.symbols ${PROJECT_SOURCE_DIR}/src/rexx/exports.def)
+          ${PROJECT_SOURCE_DIR}/debian/libkelpanto1.symbols ${PROJECT_SOURCE_DIR}/src/rexx/exports.def
+          ${KELPANTO_VERSION_NODE})

@@ -58,7 +58,7 @@ case "$mode" in
       fail "libkelpanto.so is not a link to libkelpanto.so.1"
     [ "$(soname_of "$lib/libkelpanto.so.1.3.0")" = libkelpanto.so.1 ] ||
       fail "SONAME is [$(soname_of "$lib/libkelpanto.so.1.3.0")], not libkelpanto.so.1"
-    for file in include/kelpanto.h bin/kelnodec bin/kelsysinfo share/man/man1/kelnodec.1 \
+    for file in include/kelpanto.h include/kelpanto_version.h bin/kelnodec bin/kelsysinfo share/man/man1/kelnodec.1 \
                 share/man/man1/kelsysinfo.1 share/man/man3/kelpanto.3 share/man/man7/kelpanto.7; do
       [ -f "$prefix/$file" ] || fail "no $file in the tree"
     done

@@ -1,14 +1,11 @@
 #!/bin/sh
 # The Debian symbols file names every export of the export table, in the
 # library's version node, and nothing else but the node itself.
+# Usage: check_symbols_file.sh SYMBOLS EXPORTS_DEF NODE
 set -eu
 symbols=$1
 table=$2
-node=$(sed -n 's/^ \(KELPANTO_[0-9.]*\)@\1 .*/\1/p' "$symbols")
-if [ -z "$node" ]; then
-  echo "FAIL: $symbols lists no version node"
-  exit 1
-fi
+node=$3
 expected=$( (sed -n 's/^KELPANTO_EXPORT( *[0-9]*, *\([A-Z0-9]*\),.*/\1/p' "$table"; echo "$node") |
   sed "s/\$/@$node/" | sort)
 actual=$(sed -n 's/^ \([^ ]*\) .*/\1/p' "$symbols" | sort)
