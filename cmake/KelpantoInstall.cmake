@@ -6,6 +6,9 @@
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
+# The command-line programs installed into bin/; each has a page in man/.
+set(KELPANTO_INSTALLED_TOOLS kelnodec kelsysinfo)
+
 # libkelpanto.so.1.3.0 with SONAME libkelpanto.so.1: the major number changes
 # only when an export changes its arguments or results.
 set(KELPANTO_LIBRARY_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0)
@@ -23,7 +26,7 @@ target_include_directories(kelpanto INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTAL
 option(KELPANTO_TOOLS_RUNPATH "Give installed tools a RUNPATH relative to their folder" ON)
 if(KELPANTO_TOOLS_RUNPATH)
   file(RELATIVE_PATH bin_to_lib ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR})
-  set_target_properties(kelnodec kelsysinfo PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
+  set_target_properties(${KELPANTO_INSTALLED_TOOLS} PROPERTIES INSTALL_RPATH "$ORIGIN/${bin_to_lib}")
 endif()
 
 install(TARGETS kelpanto EXPORT KelpantoTargets
@@ -31,7 +34,7 @@ install(TARGETS kelpanto EXPORT KelpantoTargets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/include/kelpanto.h ${PROJECT_BINARY_DIR}/include/kelpanto_version.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
-install(TARGETS kelnodec kelsysinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS ${KELPANTO_INSTALLED_TOOLS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # find_package(Kelpanto 1.3) gives Kelpanto::kelpanto. A newer minor version
 # keeps every export of an older one, so any 1.x at or above the asked one
@@ -57,9 +60,10 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig\"
        TYPE FILE FILES \"${PROJECT_BINARY_DIR}/pc/kelpanto.pc\")")
 
-install(FILES ${PROJECT_SOURCE_DIR}/man/kelnodec.1 ${PROJECT_SOURCE_DIR}/man/kelsysinfo.1
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/man/kelpanto.3 DESTINATION ${CMAKE_INSTALL_MANDIR}/man3)
-install(FILES ${PROJECT_SOURCE_DIR}/man/kelpanto.7 DESTINATION ${CMAKE_INSTALL_MANDIR}/man7)
+# Every page in man/, each in the folder of its section.
+foreach(section 1 3 7)
+  file(GLOB pages CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/man/*.${section})
+  install(FILES ${pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
+endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/KelpantoReginaModule.cmake)
