@@ -17,9 +17,13 @@ flavours="plain clang sanitize"
 
 summary=""
 failed=0
+started=$(date +%s)
+# One line of the summary, with the seconds the stage took.
 note() {
+  now=$(date +%s)
   summary="$summary
-  $1"
+  $1 ($((now - started)) s)"
+  started=$now
 }
 for flavour in $flavours; do
   dir="$root/build-$flavour"
