@@ -74,17 +74,23 @@ done
 exec 9>/var/lock/kelpanto-package-check.lock
 flock 9
 
-echo "== apt-get install ./*.deb"
 before=$(dpkg-query -W -f='${Package}\n' | sort)
-installed=yes
-debs=""
-for p in $packages; do debs="$debs $work/${p}_"*.deb; done
-# shellcheck disable=SC2086 # one word per package file
-if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
-     --no-install-recommends $debs >"$work/install.log" 2>&1; then
-  tail -n 20 "$work/install.log"
-  fail "apt-get install"
-fi
+install_packages() {
+  echo "== apt-get install $*"
+  debs=""
+  for p in "$@"; do debs="$debs $work/${p}_"*.deb; done
+  installed=yes
+  # shellcheck disable=SC2086 # one word per package file
+  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+       --no-install-recommends $debs >"$work/install.log" 2>&1; then
+    tail -n 20 "$work/install.log"
+    fail "apt-get install $*"
+  fi
+}
+# First what a sysop who runs scripts installs: without the -dev package
+# there is no libkelpanto.so on the loader's path, so Regina can find the
+# library only through the links in its module folder.
+install_packages libkelpanto1 kelpanto-tools
 
 # Nothing of the build: a plain environment, a folder of its own.
 run=$work/run
@@ -92,6 +98,17 @@ mkdir -p "$run/home"
 clean() {
   env -i PATH=/usr/bin:/bin HOME="$run/home" LANG=C.UTF-8 KELPANTO_PROFILE="$run/profile.ini" "$@"
 }
+echo "== the README's first example"
+cat >"$run/first.rexx" <<'EOF'
+call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
+call RxKelLoadFuncs
+say RxKelpantoVersion()
+say RxKelCRC32('abc')
+say RxKelWildCardI('*.PKT', 'x.pkt')
+EOF
+out=$(cd "$run" && clean regina ./first.rexx 2>&1)
+[ "$out" = "$(printf '1.3\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
+
 echo "== the tour, from $examples"
 (cd "$run" && clean regina "$examples/tour.rexx" "$examples") >"$run/tour.out" 2>&1 ||
   { tail -n 20 "$run/tour.out"; fail "the tour"; }
@@ -102,6 +119,7 @@ echo "== the example scripts"
    KELPANTO_TOOLS_DIR=/usr/bin regina "$root/tests/rexx/example_scripts.rexx") \
   >"$run/examples.out" 2>&1 || { cat "$run/examples.out"; fail "the example scripts"; }
 
+install_packages libkelpanto-dev
 echo "== a C program, with pkg-config and with find_package"
 consumer=$root/tests/install/consumer
 # shellcheck disable=SC2046 # the flags are words
