@@ -12,7 +12,7 @@ foreach(way pkgconf cmake tools regina)
 endforeach()
 set_tests_properties(install_regina install_tools PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped:")
 set_property(TEST install_tools APPEND PROPERTY ENVIRONMENT
-  "KELPANTO_TOOLS_RUNPATH=$<IF:$<BOOL:${KELPANTO_TOOLS_RUNPATH}>,ON,OFF>")
+  "KELPANTO_TOOLS_RUNPATH=${KELPANTO_TOOLS_RUNPATH}")
 
 add_test(NAME man_pages_match_the_code
   COMMAND ${PROJECT_SOURCE_DIR}/tests/man/check_man_pages.sh ${PROJECT_SOURCE_DIR}/man

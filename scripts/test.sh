@@ -12,8 +12,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 export KELPANTO_WERROR=ON
 
 # One word per flavour of scripts/build.sh, which builds "plain" in build/
-# and every other flavour in build-<flavour>/.
-flavours="plain clang sanitize"
+# and every other flavour in build-<flavour>/. KELPANTO_FLAVOURS runs a few.
+flavours=${KELPANTO_FLAVOURS:-plain clang sanitize}
 
 summary=""
 failed=0
