@@ -51,6 +51,10 @@ option(KELPANTO_REGINA_MODULE_LINKS
        "Install links to the library in Regina's module folder (KELPANTO_REGINA_MODULE_DIR)"
        ${regina_found})
 
+if(NOT KELPANTO_REGINA_MODULE_LINKS)
+  message(STATUS "Regina module links: off (KELPANTO_REGINA_MODULE_LINKS); scripts find the "
+                 "library through LD_LIBRARY_PATH, REGINA_ADDON_DIR or the ldconfig cache")
+endif()
 if(KELPANTO_REGINA_MODULE_LINKS)
   if(NOT KELPANTO_REGINA_MODULE_DIR)
     message(FATAL_ERROR "Regina's module folder was not found: set KELPANTO_REGINA_MODULE_DIR "
