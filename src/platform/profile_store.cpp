@@ -51,6 +51,12 @@ int updateProfileData(const char* section, const char* key, unsigned char* data,
     update(data, size, context);
     return rc;
   }
+  // A profile that is no regular file (a FIFO, a device) is left exactly as
+  // it is, and no lock is made beside it: this update is skipped.
+  if (FileStatus status; operations().statPath(path.c_str(), &status) == 0 && !status.isRegular) {
+    update(data, size, context);
+    return -EINVAL;
+  }
   makeParents(path);
 
   // The lock lives in a file of its own: the profile itself is replaced by
