@@ -85,7 +85,7 @@ class WriteMessageSweep : public ::testing::Test {
           *out = {2026, 3, 5, 7, 4, 9};
           return true;
         }) {}
-  void TearDown() override { msgbase::resetMsgIdSerial(); }
+  void TearDown() override { msgbase::commitMsgIdSerial(0); }
   const char* send() {
     return KELSENDMAIL(dir_.path().c_str(), "To", "From", "2:50/20", "2:50/7", "Subject", nullptr,
                        nullptr, nullptr, "Hello\r");
@@ -102,7 +102,7 @@ TEST_F(WriteMessageSweep, NoHalfMessageAndTheRepeatSucceeds) {
     int runs = sweepEveryCall([&](int n) {
       fs::remove_all(dir_.path());
       fs::create_directory(dir_.path());
-      msgbase::resetMsgIdSerial();
+      msgbase::commitMsgIdSerial(0);  // as in a fresh process
       bool struck;
       {
         FaultSweep sweep(n, fault);
@@ -132,7 +132,7 @@ TEST(ExportSweep, NoPartOfTheTextAndTheRepeatSucceeds) {
   ASSERT_NE(KELSENDMAIL(dir.path().c_str(), "To", "From", "2:50/20", "2:50/7", "Subject", nullptr,
                         nullptr, nullptr, "Hello\rWorld\r"),
             nullptr);
-  msgbase::resetMsgIdSerial();
+  msgbase::commitMsgIdSerial(0);  // as in a fresh process
   std::string message = dir.file("1.msg");
   std::string out = dir.file("out.txt");
   const std::string original = readFile(message);
