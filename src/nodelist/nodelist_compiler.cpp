@@ -316,9 +316,15 @@ CompileStatus compileNodelists(const std::string& indexPath,
              std::to_string(kMaxFiles);
     return CompileStatus::tooManyFiles;
   }
+  // The index is replaced where its links lead, so a link to a nodelist
+  // names that nodelist too.
+  std::string indexTarget;
+  if (platform::resolveLinks(indexPath, &indexTarget) < 0) indexTarget = indexPath;
   for (const std::string& name : nodelists) {
     // Renaming the index into place would replace that nodelist.
-    if (name == indexPath) {
+    std::string nameTarget;
+    if (platform::resolveLinks(name, &nameTarget) < 0) nameTarget = name;
+    if (name == indexPath || nameTarget == indexTarget) {
       *error = "the index " + indexPath + " is also named as a nodelist";
       return CompileStatus::indexIsInput;
     }

@@ -94,7 +94,7 @@ struct ProcessInfo {
 // longer treats a function's address compared with null as a constant.)
 struct RequiredEntry {
   template <typename Function>
-  operator Function*() const {  // NOLINT: the conversion is the point
+  operator Function*() const {  // implicit on purpose: "= required" reads as it is meant
     return nullptr;
   }
 };

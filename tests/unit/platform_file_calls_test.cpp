@@ -170,6 +170,20 @@ TEST_F(ReplaceThroughLinks, IndexBehindALinkChainIsReplacedAtItsEnd) {
   EXPECT_EQ(bits(target_), fs::perms(0640));
 }
 
+// Replacing through a link must not replace a nodelist the index is made of.
+TEST_F(ReplaceThroughLinks, IndexThatLeadsToANodelistIsRefused) {
+  std::string nodelist = dir_.file("config/NODELIST");
+  const std::string text = ",7,Node,P,S,-Unpublished-,300,CM\r\n";
+  writeFile(nodelist, text);
+  fs::create_symlink(nodelist, link_);
+  std::vector<std::string> messages;
+  nodelist::CompileSummary summary;
+  std::string error;
+  EXPECT_EQ(nodelist::compileNodelists(link_, {nodelist}, &messages, &summary, &error),
+            nodelist::CompileStatus::indexIsInput);
+  EXPECT_EQ(readFile(nodelist), text);
+}
+
 TEST_F(ReplaceThroughLinks, NewFileTakesTheUmaskNeverALinksBits) {
   mode_t saved = ::umask(027);
   fs::create_symlink(target_, link_);  // dangling: the file is made where it leads
