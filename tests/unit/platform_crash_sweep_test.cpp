@@ -164,6 +164,11 @@ TEST(ExportSweep, NoPartOfTheTextAndTheRepeatSucceeds) {
   }
 }
 
+using CopyOp = long (*)(int, int, std::size_t);
+// How the bytes travel: copy_file_range within one file system, sendfile
+// where it declines between two, a buffer where both decline.
+enum class CopyWay { copyRange, sendFile, buffered };
+
 class PlacementSweep : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -181,9 +186,18 @@ class PlacementSweep : public ::testing::Test {
   }
 
   // One placement swept over every call, with rename standing for the file
-  // system's own rename without replacing.
-  void sweep(bool move, RenameOp rename) {
+  // system's own rename without replacing, and the kernel copies as they
+  // answer between the two folders.
+  void sweep(bool move, RenameOp rename, CopyWay way = CopyWay::copyRange) {
     ScopedOperation<RenameOp> renameKind(&Operations::renameNoReplace, rename);
+    ScopedOperation<CopyOp> range(
+        &Operations::copyFileRange,
+        way == CopyWay::copyRange ? platform::posixOperations().copyFileRange
+                                  : [](int, int, std::size_t) -> long { return -EXDEV; });
+    ScopedOperation<CopyOp> send(
+        &Operations::sendFile,
+        way != CopyWay::buffered ? platform::posixOperations().sendFile
+                                 : [](int, int, std::size_t) -> long { return -EINVAL; });
     std::string in = dir_.file("in");
     for (Fault fault : {Fault::error, Fault::interrupted}) {
       std::set<std::string> entriesStruck;
@@ -240,11 +254,17 @@ TEST_F(PlacementSweep, MoveWithinAFileSystem) {
 TEST_F(PlacementSweep, MoveOnAFileSystemWithoutNoReplaceRename) {
   sweep(true, renameWithoutTheFlag);
 }
-TEST_F(PlacementSweep, MoveAcrossFileSystems) { sweep(true, renameCrossDevice); }
+TEST_F(PlacementSweep, MoveAcrossFileSystems) {
+  sweep(true, renameCrossDevice, CopyWay::sendFile);
+  sweep(true, renameCrossDevice, CopyWay::buffered);
+}
 TEST_F(PlacementSweep, CopyWithinAFileSystem) {
   sweep(false, platform::posixOperations().renameNoReplace);
 }
-TEST_F(PlacementSweep, CopyAcrossFileSystems) { sweep(false, renameCrossDevice); }
+TEST_F(PlacementSweep, CopyAcrossFileSystems) {
+  sweep(false, renameCrossDevice, CopyWay::sendFile);
+  sweep(false, renameCrossDevice, CopyWay::buffered);
+}
 
 // The usage record's platform step: read, count, replace under the lock.
 class UsageRecordSweep : public ::testing::Test {
