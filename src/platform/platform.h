@@ -109,7 +109,7 @@ struct Operations {
   // Files. read and readWrite open an existing regular file only, and
   // without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
   // folder, -EINVAL for any other kind) before a byte is read.
-  // createOrTruncate likewise never opens anything but a regular file.
+  // createOrTruncate likewise refuses, without waiting, all but a regular file.
   int (*openFile)(const char* path, OpenMode mode, unsigned permissions) = required;
   int (*closeFile)(int fd) = required;
   long (*readFile)(int fd, void* buffer, std::size_t size) = required;
