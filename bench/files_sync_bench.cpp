@@ -7,9 +7,9 @@
 //   move/N     a move of N bytes from a memory file system (/dev/shm) to the
 //              disk: copy, syncs, delete of the source
 //   replace/N  an index of N bytes written beside the old one and renamed over it
-//   message    one new netmail message; with "+fdatasync" the cost that a sync
-//              of every new message would add (the library does not do it:
-//              writing a message destroys nothing)
+//   message    one new netmail message, and alone what an fdatasync of it
+//              would add to each (the library does not do it: writing a
+//              message destroys nothing)
 // Folders: KELPANTO_BENCH_MEMORY (default /dev/shm) and KELPANTO_BENCH_DISK
 // (default the temporary folder); the move needs them on different file systems.
 #include <benchmark/benchmark.h>
@@ -113,7 +113,8 @@ void replaceIndex(benchmark::State& state, bool synced) {
   }
 }
 
-void newMessage(benchmark::State& state, bool dataSynced) {
+// A folder of at most 100 messages, so the numbering scan stays small.
+void newMessage(benchmark::State& state, bool onlyTheSync) {
   Folders& f = folders();
   fs::path messages = f.disk / "netmail";
   fs::remove_all(messages);
@@ -122,18 +123,22 @@ void newMessage(benchmark::State& state, bool dataSynced) {
   for (char& c : body)
     if (c == 0) c = ' ';
   for (auto _ : state) {
+    if (onlyTheSync) state.PauseTiming();
     const char* path = KELSENDMAIL(messages.c_str(), "Sysop", "Robot", "2:50/20", "2:50/7",
                                    "Report", nullptr, nullptr, nullptr, body.c_str());
     if (path == nullptr) {
       state.SkipWithError("write failed");
       break;
     }
-    if (dataSynced) {
+    if (onlyTheSync) {
       int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+      state.ResumeTiming();
       ::fdatasync(fd);
+      state.PauseTiming();
       ::close(fd);
+      state.ResumeTiming();
     }
-    if (state.iterations() % 1000 == 999) {
+    if (state.iterations() % 100 == 99) {
       state.PauseTiming();
       fs::remove_all(messages);
       fs::create_directories(messages);
@@ -167,8 +172,10 @@ BENCHMARK_CAPTURE(replaceIndex, unsynced, false)
     ->Arg(650 * kKiB)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
-BENCHMARK_CAPTURE(newMessage, as_written, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
-BENCHMARK_CAPTURE(newMessage, plus_fdatasync, true)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(newMessage, written, false)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK_CAPTURE(newMessage, its_fdatasync_alone, true)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 }  // namespace
 
