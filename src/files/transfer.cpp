@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/file_handle.h"
+#include "platform/interrupted.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace kelpanto::files {
@@ -21,27 +24,27 @@ using platform::operations;
 // Large enough that the system-call cost vanishes against the copying.
 constexpr std::size_t kCopyBufferSize = 1 << 20;
 constexpr std::size_t kSmallBufferStep = 4096;
-// Bytes asked of the kernel per call; it may move fewer.
-constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 // Measured on ext4: 64 KiB copies gain nothing from preallocation, 256 KiB
 // ones 15 %, 100 MiB ones 25 %.
 constexpr std::uint64_t kPreallocateFrom = 128 * 1024;
+// Bytes asked of the kernel per call; it may move fewer.
+constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 // Only the owner may touch the copy until it is whole and gets the source's bits.
 constexpr unsigned kNewFilePermissions = 0600;
 constexpr unsigned kPermissionBits = 0777;
 
 enum class CopyStatus { done, unsupported, failed };
 
-// The answers with which the kernel copy declines a pair of files (other
+// The answers with which a kernel copy path declines a pair of files (other
 // file systems, file kinds it cannot handle, an older kernel).
 bool declined(long rc) {
   return rc == -EXDEV || rc == -EINVAL || rc == -ENOSYS || rc == -EOPNOTSUPP;
 }
 
-// Runs the kernel copy to the end of the source. It may decline only before
-// it moved a byte, so that the buffered copy starts at the beginning; an
-// answer of "the end" at once for a source that has bytes (as some pseudo
-// files give) counts as declining too.
+// Runs one kernel copy path to the end of the source. It may decline only
+// before it moved a byte, so that the next path starts at the beginning; a
+// path that reports the end at once for a source that has bytes (as some
+// pseudo files do) counts as declining too.
 template <typename Step>
 CopyStatus kernelCopy(Step step, std::uint64_t sourceSize) {
   bool moved = false;
@@ -56,20 +59,17 @@ CopyStatus kernelCopy(Step step, std::uint64_t sourceSize) {
   }
 }
 
-// Large reads and writes: to a disk file system they beat the kernel's
-// splice path (sendfile), which writes in 64 KiB steps (100 MiB from tmpfs
-// to ext4: 24 ms against 27), and from a disk to tmpfs the two are even,
-// most of the time going to tmpfs allocating its pages. A small file gets a
-// buffer just larger than itself, so that two reads see it whole and its end.
-CopyStatus bufferedCopy(int in, int out, std::uint64_t sizeHint) {
+// A small file gets a buffer just larger than itself, so that two reads see
+// it whole and its end.
+CopyStatus bufferedCopy(int in, int out, std::uint64_t sourceSize) {
   std::size_t size =
-      sizeHint < kCopyBufferSize
-          ? static_cast<std::size_t>(sizeHint + kSmallBufferStep) & ~(kSmallBufferStep - 1)
+      sourceSize < kCopyBufferSize
+          ? static_cast<std::size_t>(sourceSize + kSmallBufferStep) & ~(kSmallBufferStep - 1)
           : kCopyBufferSize;
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[size]);
   if (!buffer) return CopyStatus::failed;
   for (;;) {
-    long n = operations().readFile(in, buffer.get(), size);
+    long n = platform::readSome(in, buffer.get(), size);
     if (n == 0) return CopyStatus::done;
     if (n < 0) return CopyStatus::failed;
     if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
@@ -77,25 +77,40 @@ CopyStatus bufferedCopy(int in, int out, std::uint64_t sizeHint) {
   }
 }
 
-// Within one file system the kernel copies without handing the bytes to us
-// (and some file systems share the blocks instead); across two it declines.
-bool copyData(int in, int out, const FileStatus& source) {
-  if (source.isRegular) {
-    CopyStatus rc = kernelCopy(
-        [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
-    if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
-  }
-  return bufferedCopy(in, out, source.isRegular ? source.size : kCopyBufferSize) ==
-         CopyStatus::done;
+// The source is a regular file (the open refuses anything else). Within one
+// file system the kernel copies without handing the bytes over (and some
+// file systems share the blocks instead); across two it declines, and then
+// the way depends on the target. To a file system that reserved room for
+// the copy (a disk), large reads and writes beat sendfile, whose splice
+// writes in 64 KiB steps (100 MiB from tmpfs to ext4: 24 ms against 27;
+// 1 MiB: 144 us against 164). Where no room could be reserved (tmpfs, which
+// keeps its pages in memory, or a file system without the call), sendfile
+// hands the source's pages over without our buffer between and is a little
+// faster (100 MiB from ext4 to tmpfs: 40 ms against 41; most of it is tmpfs
+// allocating its pages, whichever way). A small file takes one read and one
+// write either way.
+bool copyData(int in, int out, const FileStatus& source, bool preferWrites) {
+  auto copyRange = [&] {
+    return platform::retryInterrupted(
+        [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); });
+  };
+  auto sendFile = [&] {
+    return platform::retryInterrupted(
+        [&] { return operations().sendFile(in, out, kKernelCopyChunk); });
+  };
+  CopyStatus rc = kernelCopy(copyRange, source.size);
+  if (rc == CopyStatus::unsupported && !preferWrites) rc = kernelCopy(sendFile, source.size);
+  if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
+  return bufferedCopy(in, out, source.size) == CopyStatus::done;
 }
 
 TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
-  // The source is opened first, so that a missing source leaves nothing behind.
+  // The source is opened first, so that a missing source leaves nothing
+  // behind; a FIFO, a device or a folder is refused by the open itself.
   FileHandle in(source.c_str(), OpenMode::read);
   if (!in.isOpen()) return TransferStatus::failed;
   FileStatus status;
-  if (operations().statFile(in.fd(), &status) < 0 || status.isDirectory)
-    return TransferStatus::failed;
+  if (operations().statFile(in.fd(), &status) < 0) return TransferStatus::failed;
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
   if (out.fd() == -EEXIST) return TransferStatus::targetTaken;
@@ -105,14 +120,24 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
   // by block, but only for a file of some size: below that the request costs
   // more than it saves (a 1 KiB copy to ext4 takes a third longer with it).
   // Only a courtesy: where it fails, the copy itself decides.
-  if (status.isRegular && status.size >= kPreallocateFrom)
-    operations().preallocate(out.fd(), status.size);
-  bool whole = copyData(in.fd(), out.fd(), status);
+  bool small = status.size < kPreallocateFrom;
+  bool roomReserved = !small && platform::retryInterrupted([&] {
+                                  return operations().preallocate(out.fd(), status.size);
+                                }) == 0;
+  bool whole = copyData(in.fd(), out.fd(), status, small || roomReserved);
   // Permissions are a courtesy: a file system without them (FAT) still gets the data.
   if (whole) operations().setPermissions(out.fd(), status.permissions & kPermissionBits);
+  // A move is about to delete the only other copy: the copy's bytes reach
+  // the disk first, or a power cut could leave neither.
+  if (whole && move && platform::syncFile(out.fd()) < 0) whole = false;
   // A file system may report a failed write only when the file is closed.
   if (out.close() < 0) whole = false;
   in.close();
+  // And so does the copy's name in its folder, before the source's goes.
+  if (whole && move) {
+    std::string folder = platform::folderOf(target);
+    if (operations().syncDirectory(folder.c_str()) < 0) whole = false;
+  }
   // The target is ours alone (created exclusively above), so removing it
   // takes nothing from anybody.
   if (!whole) {
@@ -133,7 +158,7 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
 TransferStatus transferFile(const std::string& source, const std::string& target, bool move,
                             TransferState* state) {
   if (move && !state->crossesFileSystems) {
-    int rc = operations().renameNoReplace(source.c_str(), target.c_str());
+    int rc = platform::renameWithoutReplacing(source.c_str(), target.c_str());
     if (rc == 0) return TransferStatus::done;
     if (rc == -EEXIST) return TransferStatus::targetTaken;
     if (rc == -EXDEV) state->crossesFileSystems = true;

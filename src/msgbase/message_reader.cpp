@@ -14,10 +14,6 @@ namespace kelpanto::msgbase {
 
 namespace {
 
-int standardOpen(const char* path, platform::OpenMode mode) {
-  return platform::operations().openFile(path, mode, 0);
-}
-
 // A small scanf for the kludge formats: "%d" reads a number, a blank skips
 // any white space (none included), any other character must match itself.
 // Returns how many numbers were read before the first mismatch.
@@ -227,8 +223,7 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;
-  OpenFunction open = options.open != nullptr ? options.open : standardOpen;
-  platform::FileHandle file(open(fileName, platform::OpenMode::readWrite));
+  platform::FileHandle file(fileName, platform::OpenMode::readWrite);
   if (!file.isOpen()) return ReadStatus::cannotOpen;
 
   // Header and body in one buffer; the body text ends at its first NUL.
@@ -242,12 +237,12 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   char onStack[kStackReadSize + 1];
   std::unique_ptr<char[]> onHeap;
   char* buffer = onStack;
-  long got = platform::operations().readFile(file.fd(), onStack, kStackReadSize);
+  long got = platform::readSome(file.fd(), onStack, kStackReadSize);
   if (got == static_cast<long>(kStackReadSize)) {
     onHeap.reset(new (std::nothrow) char[kReadSize + 1]);
     if (!onHeap) return ReadStatus::noMemory;
     std::memcpy(onHeap.get(), onStack, kStackReadSize);
-    long more = platform::operations().readFile(file.fd(), onHeap.get() + got, kReadSize - got);
+    long more = platform::readSome(file.fd(), onHeap.get() + got, kReadSize - got);
     got = more < 0 ? more : got + more;
     buffer = onHeap.get();
   }

@@ -27,7 +27,7 @@ using platform::posixOperations;
 using platform::ScopedOperation;
 
 // What the stand-in operations saw or should do; reset by the fixture.
-int copyRangeCalls, readCalls, writeCalls;
+int copyRangeCalls, sendFileCalls, readCalls, writeCalls;
 int targetFd;
 std::string protectedPath;
 int plantsLeft;
@@ -46,12 +46,21 @@ long copyRangeFindsNothing(int, int, std::size_t) {  // as for files of some pse
   ++copyRangeCalls;
   return 0;
 }
+long sendFile(int in, int out, std::size_t size) {
+  ++sendFileCalls;
+  return posixOperations().sendFile(in, out, size);
+}
+long sendFileDeclines(int, int, std::size_t) {
+  ++sendFileCalls;
+  return -EINVAL;
+}
 long readCounted(int fd, void* buffer, std::size_t size) {
   ++readCalls;
   return posixOperations().readFile(fd, buffer, size);
 }
 
 int preallocateUnsupported(int, std::uint64_t) { return -EOPNOTSUPP; }
+int preallocateReserved(int, std::uint64_t) { return 0; }
 std::vector<std::uint64_t> preallocated;
 int preallocateNoted(int fd, std::uint64_t size) {
   preallocated.push_back(size);
@@ -73,6 +82,10 @@ long copyRangeFullDiskLater(int in, int out, std::size_t) {
   return -ENOSPC;
 }
 long copyRangeFullDisk(int, int, std::size_t) { return -ENOSPC; }
+long sendFileFailsLater(int in, int out, std::size_t) {
+  if (sendFileCalls++ == 0) return posixOperations().sendFile(in, out, 4096);
+  return -EIO;
+}
 int openNotingTarget(const char* path, OpenMode mode, unsigned permissions) {
   int fd = posixOperations().openFile(path, mode, permissions);
   if (mode == OpenMode::createExclusive) targetFd = fd;
@@ -126,7 +139,7 @@ class FilesTransfer : public ::testing::Test {
   void reset() {
     writeFile(source_, content_);
     fs::permissions(source_, fs::perms(0640));
-    copyRangeCalls = readCalls = writeCalls = 0;
+    copyRangeCalls = sendFileCalls = readCalls = writeCalls = 0;
     targetFd = -1;
     plantsLeft = 0;
     protectedPath = source_;
@@ -145,22 +158,33 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     bool move;
     RenameOp rename;
     CopyOp range;
-    const char* wayUsed;  // "rename", "range" or "buffer"
+    CopyOp send;
+    const char* wayUsed;  // "rename", "range", "send" or "buffer"
     PreallocateOp preallocate = posixOperations().preallocate;
   } rows[] = {
-      {"rename", true, posixOperations().renameNoReplace, copyRange, "rename"},
-      {"rename refused", true, renameRefused, copyRange, "range"},
-      {"other file system", true, renameCrossDevice, copyRange, "range"},
-      {"copy range declines", true, renameCrossDevice, copyRangeDeclines, "buffer"},
-      {"copy range finds nothing", true, renameCrossDevice, copyRangeFindsNothing, "buffer"},
-      {"no room reserved", true, renameCrossDevice, copyRange, "range", preallocateUnsupported},
-      {"copy", false, renameRefused, copyRange, "range"},
-      {"copy, buffered", false, renameRefused, copyRangeDeclines, "buffer"},
+      {"rename", true, posixOperations().renameNoReplace, copyRange, sendFile, "rename"},
+      {"rename refused", true, renameRefused, copyRange, sendFile, "range"},
+      {"other file system", true, renameCrossDevice, copyRange, sendFile, "range"},
+      // Across file systems: large writes to a target that reserved room
+      // (a disk), sendfile to one that could not (tmpfs).
+      {"copy range declines", true, renameCrossDevice, copyRangeDeclines, sendFile, "buffer",
+       preallocateReserved},
+      {"copy range declines, no room", true, renameCrossDevice, copyRangeDeclines, sendFile, "send",
+       preallocateUnsupported},
+      {"copy range finds nothing", true, renameCrossDevice, copyRangeFindsNothing, sendFile, "send",
+       preallocateUnsupported},
+      {"both kernel ways decline", true, renameCrossDevice, copyRangeDeclines, sendFileDeclines,
+       "buffer", preallocateUnsupported},
+      {"no room reserved", true, renameCrossDevice, copyRange, sendFile, "range",
+       preallocateUnsupported},
+      {"copy", false, renameRefused, copyRange, sendFile, "range"},
+      {"copy, buffered", false, renameRefused, copyRangeDeclines, sendFileDeclines, "buffer"},
   };
   for (const Row& row : rows) {
     reset();
     ScopedOperation rename(&Operations::renameNoReplace, row.rename);
     ScopedOperation range(&Operations::copyFileRange, row.range);
+    ScopedOperation send(&Operations::sendFile, row.send);
     ScopedOperation read(&Operations::readFile, readCounted);
     ScopedOperation preallocate(&Operations::preallocate, row.preallocate);
     fs::remove(dir_.file("in/0000FFFE.SA1"));
@@ -170,7 +194,10 @@ TEST_F(FilesTransfer, EachWayOfMovingTheBytes) {
     EXPECT_TRUE(readFile(target) == content_) << row.what;
     EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640)) << row.what;
     EXPECT_EQ(fs::exists(source_), !row.move) << row.what;
-    std::string way = copyRangeCalls == 0 ? "rename" : readCalls > 0 ? "buffer" : "range";
+    std::string way = copyRangeCalls == 0 ? "rename"
+                      : readCalls > 0     ? "buffer"
+                      : sendFileCalls > 0 ? "send"
+                                          : "range";
     EXPECT_EQ(way, row.wayUsed) << row.what;
   }
 }
@@ -179,20 +206,31 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
   struct Row {
     const char* what;
     CopyOp range = copyRange;
+    CopyOp send = sendFile;
     ReadOp read = posixOperations().readFile;
     WriteOp write = posixOperations().writeFile;
     OpenOp open = openNotingTarget;
     CloseOp close = posixOperations().closeFile;
     RemoveOp remove = posixOperations().removeFile;
+    // No room reserved, so that a declined copy range goes on to sendfile.
+    PreallocateOp preallocate = preallocateUnsupported;
   };
   Row rows[] = {
       {.what = "short write, then disk full",
        .range = copyRangeDeclines,
+       .send = sendFileDeclines,
        .write = writeShortThenDiskFull},
-      {.what = "write takes nothing", .range = copyRangeDeclines, .write = writeNothing},
-      {.what = "read error", .range = copyRangeDeclines, .read = readFailsLater},
+      {.what = "write takes nothing",
+       .range = copyRangeDeclines,
+       .send = sendFileDeclines,
+       .write = writeNothing},
+      {.what = "read error",
+       .range = copyRangeDeclines,
+       .send = sendFileDeclines,
+       .read = readFailsLater},
       {.what = "disk full in copy range", .range = copyRangeFullDiskLater},
       {.what = "disk full at the first copy range", .range = copyRangeFullDisk},
+      {.what = "error in send file", .range = copyRangeDeclines, .send = sendFileFailsLater},
       {.what = "close reports a failed write", .close = closeTargetFails},
       {.what = "target cannot be created", .open = createFails},
       {.what = "source cannot be removed", .remove = removeRefusedForSource},
@@ -202,11 +240,13 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
       reset();
       ScopedOperation rename(&Operations::renameNoReplace, renameCrossDevice);
       ScopedOperation range(&Operations::copyFileRange, row.range);
+      ScopedOperation send(&Operations::sendFile, row.send);
       ScopedOperation read(&Operations::readFile, row.read);
       ScopedOperation write(&Operations::writeFile, row.write);
       ScopedOperation open(&Operations::openFile, row.open);
       ScopedOperation close(&Operations::closeFile, row.close);
       ScopedOperation remove(&Operations::removeFile, row.remove);
+      ScopedOperation preallocate(&Operations::preallocate, row.preallocate);
       int32_t rc = KELPANTOMOVEFILETO(source_.c_str(), move, in_.c_str());
       if (!move && row.remove == removeRefusedForSource) {
         EXPECT_EQ(rc, 1) << row.what;  // a copy never removes its source
