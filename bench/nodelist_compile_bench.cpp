@@ -3,7 +3,7 @@
 // index builder run the same way, as a process of its own: it reads the
 // whole file, checks the CRC-16 with a table, splits the lines in place,
 // sorts stably and writes the same index the same way (a new file beside
-// the target, synced, renamed over it). Both are timed from start to exit;
+// the target, synced, renamed over it, the folder synced). Both are timed from start to exit;
 // their peak memory comes from GNU time (/usr/bin/time), one run each per
 // repetition, untimed.
 // Before anything is timed the two indexes are compared byte for byte.
@@ -157,7 +157,14 @@ int plainBuilder(const char* indexPath, const char* nodelistPath) {
   if (fd < 0 || ::write(fd, out.data(), out.size()) != static_cast<ssize_t>(out.size())) return 1;
   ::fsync(fd);
   ::close(fd);
-  return ::rename(temporary.c_str(), indexPath) == 0 ? 0 : 1;
+  if (::rename(temporary.c_str(), indexPath) != 0) return 1;
+  std::string folder = fs::path(indexPath).parent_path().string();
+  int dir = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+  return 0;
 }
 
 // --- the benchmarks ----------------------------------------------------

@@ -18,16 +18,27 @@ namespace {
 constexpr std::size_t kMaxLineLength = 1024;
 constexpr std::size_t kMinNodeFields = 7;
 
-constexpr std::array<std::uint16_t, 256> makeCrcTable() {
-  std::array<std::uint16_t, 256> table{};
+// The CRC-16 tables for eight bytes a step: table k holds the CRC of a byte
+// followed by k zero bytes, so that eight lookups take eight bytes at once
+// where the one table takes one (a nodelist of 3 MB: 45 million instructions
+// against 8). Table 0 is the classic byte table.
+using CrcTables = std::array<std::array<std::uint16_t, 256>, 8>;
+
+constexpr CrcTables makeCrcTables() {
+  CrcTables tables{};
   for (unsigned i = 0; i < 256; ++i) {
     unsigned crc = i << 8;
     for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-    table[i] = static_cast<std::uint16_t>(crc);
+    tables[0][i] = static_cast<std::uint16_t>(crc);
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k)
+    for (unsigned i = 0; i < 256; ++i) {
+      unsigned before = tables[k - 1][i];
+      tables[k][i] = static_cast<std::uint16_t>((before << 8) ^ tables[0][before >> 8]);
+    }
+  return tables;
 }
-constexpr std::array<std::uint16_t, 256> kCrcTable = makeCrcTable();
+constexpr CrcTables kCrcTables = makeCrcTables();
 
 enum class LineKind { node, zone, region, host, hub, pvt, hold, down, point, boss, unknown };
 
@@ -248,11 +259,17 @@ bool readNodelistText(const std::string& path, std::string* bytes, std::string* 
 }  // namespace
 
 std::uint16_t nodelistCrc16(std::string_view bytes) {
+  if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos)
+    bytes = bytes.substr(0, end);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* end = p + bytes.size();
+  const CrcTables& t = kCrcTables;
   unsigned crc = 0;
-  for (char c : bytes) {
-    if (c == 0x1A) break;
-    crc = ((crc << 8) ^ kCrcTable[((crc >> 8) ^ static_cast<unsigned char>(c)) & 0xFF]) & 0xFFFF;
+  for (; end - p >= 8; p += 8) {
+    crc = t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^
+          t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
   }
+  for (; p < end; ++p) crc = ((crc << 8) ^ t[0][(crc >> 8) ^ *p]) & 0xFFFF;
   return static_cast<std::uint16_t>(crc);
 }
 
@@ -263,8 +280,13 @@ void parseNodelist(std::string_view text, const std::string& name, unsigned file
     text = text.substr(0, end);
   // Room for a record per line at once: growing the table step by step
   // would copy it again and again and hold two copies at each step.
-  lines->reserve(lines->size() +
-                 static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+  std::size_t lineCount = 1;
+  for (const char* p = text.data();
+       (p = static_cast<const char*>(std::memchr(p, '\n', text.size() - (p - text.data())))) !=
+       nullptr;
+       ++p)
+    ++lineCount;
+  lines->reserve(lines->size() + lineCount);
   ListParser parser(name, fileNumber, lines, messages, summary);
   std::size_t start = 0;
   for (std::uint32_t lineNumber = 1; start < text.size(); ++lineNumber) {

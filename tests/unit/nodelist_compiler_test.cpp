@@ -8,6 +8,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -120,6 +121,36 @@ TEST(NodelistCompiler, BadLinesAreReportedWithFileAndLineAndSkipped) {
   EXPECT_EQ(p.summary.skippedLines, 10u);
   EXPECT_NE(p.messages[9].find("longer than 1024"), std::string::npos);
   EXPECT_NE(p.messages[10].find("warning"), std::string::npos);
+}
+
+// The CRC is taken eight bytes a step: every length and every starting
+// point against the bit by bit definition, with a Ctrl-Z at every place.
+TEST(NodelistCompiler, CrcAgreesWithTheBitwiseDefinition) {
+  auto bitwise = [](std::string_view bytes) {
+    unsigned crc = 0;
+    for (char c : bytes) {
+      if (c == 0x1A) break;
+      crc ^= static_cast<unsigned>(static_cast<unsigned char>(c)) << 8;
+      for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
+      crc &= 0xFFFF;
+    }
+    return static_cast<std::uint16_t>(crc);
+  };
+  std::mt19937 random(16);
+  std::string bytes(300, 0);
+  for (char& c : bytes) c = static_cast<char>(random() % 256);
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == 0x1A) bytes[i] = 'z';
+  for (std::size_t start = 0; start < 9; ++start)
+    for (std::size_t length = 0; start + length <= bytes.size(); ++length) {
+      std::string_view piece(bytes.data() + start, length);
+      ASSERT_EQ(nodelist::nodelistCrc16(piece), bitwise(piece)) << start << " " << length;
+    }
+  for (std::size_t at = 0; at < 40; ++at) {
+    std::string withEnd = bytes.substr(0, 40);
+    withEnd[at] = 0x1A;
+    EXPECT_EQ(nodelist::nodelistCrc16(withEnd), bitwise(withEnd.substr(0, at))) << at;
+  }
 }
 
 TEST(NodelistCompiler, FirstLineCrcIsChecked) {
