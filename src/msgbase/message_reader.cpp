@@ -6,7 +6,9 @@
 #include <new>
 #include <string_view>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/file_handle.h"
+#include "text/ascii.h"
 
 namespace kelpanto::msgbase {
 
@@ -16,24 +18,6 @@ int standardOpen(const char* path, platform::OpenMode mode) {
   return platform::operations().openFile(path, mode, 0);
 }
 
-// Blank, or one of TAB, LF, VT, FF and CR, which stand together in ASCII.
-bool isScanSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-
-// What a 32-bit C library's "%d" reads: white space, an optional sign and
-// digits, the value taken modulo 2^32. False when no digit follows.
-bool scanInt(const char*& p, std::int32_t* value) {
-  const char* q = p;
-  while (isScanSpace(*q)) ++q;
-  bool negative = false;
-  if (*q == '+' || *q == '-') negative = *q++ == '-';
-  if (*q < '0' || *q > '9') return false;
-  std::uint32_t magnitude = 0;
-  for (; *q >= '0' && *q <= '9'; ++q) magnitude = magnitude * 10 + static_cast<unsigned>(*q - '0');
-  *value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
-  p = q;
-  return true;
-}
-
 // A small scanf for the kludge formats: "%d" reads a number, a blank skips
 // any white space (none included), any other character must match itself.
 // Returns how many numbers were read before the first mismatch.
@@ -41,11 +25,11 @@ int scanNumbers(const char* p, const char* format, std::int32_t* out) {
   int count = 0;
   for (const char* f = format; *f != 0; ++f) {
     if (f[0] == '%' && f[1] == 'd') {
-      if (!scanInt(p, &out[count])) break;
+      if (!scanDecimal(p, OutOfRange::wrap, &out[count])) break;
       ++count;
       ++f;
     } else if (*f == ' ') {
-      while (isScanSpace(*p)) ++p;
+      while (text::isAsciiSpace(*p)) ++p;
     } else {
       if (*p != *f) break;
       ++p;
@@ -165,9 +149,10 @@ constexpr std::uint32_t key(const char* three) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(three[2])) << 16;
 }
 
-// The FLAGS names in a small hash table of their three-byte keys, so that
-// each window of the line costs one multiplication and a probe or two. A
-// key is never 0 (a window holds no NUL), so 0 marks a free slot.
+// The FLAGS names (three characters each, as stored_message.h checks) in a
+// small hash table of their three-byte keys, so that each window of the line
+// costs one multiplication and a probe or two. A key is never 0 (a window
+// holds no NUL), so 0 marks a free slot.
 constexpr int kFlagSlotBits = 6;
 constexpr std::size_t kFlagSlots = std::size_t{1} << kFlagSlotBits;
 static_assert(kFlagSlots >= 2 * kFlagsNameCount);
@@ -185,7 +170,6 @@ constexpr std::size_t flagSlot(std::uint32_t key) {
 constexpr std::array<FlagSlot, kFlagSlots> flagTable() {
   std::array<FlagSlot, kFlagSlots> table{};
   for (const FlagsName& flag : kFlagsNames) {
-    if (std::char_traits<char>::length(flag.name) != 3) throw "names are 3 characters";
     std::size_t at = flagSlot(key(flag.name));
     while (table[at].key != 0) at = (at + 1) % kFlagSlots;
     table[at] = {key(flag.name), flag.mask, flag.isAttribute};

@@ -91,6 +91,10 @@ NetmailStatus prepareNetmail(const NetmailRequest& request, PreparedNetmail* mes
   if (message->orig.zone == 0) return NetmailStatus::badOrigin;
   NetmailStatus taken = takeBody(request.body, request.bodySource, message->text);
   if (taken != NetmailStatus::written) return taken;
+  // 0x8D is the soft carriage return of stored message text, which readers
+  // drop or break the line at. In code page 866 the same byte is the
+  // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
+  // looks the same and survives every reader.
   for (char& c : message->text)
     if (c == '\x8D') c = 'H';
   return NetmailStatus::written;

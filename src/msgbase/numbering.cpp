@@ -1,8 +1,8 @@
 #include "msgbase/numbering.h"
 
 #include <cstring>
-#include <limits>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/platform.h"
 
 namespace kelpanto::msgbase {
@@ -11,10 +11,6 @@ namespace {
 
 // Per process, as the library's data is: every process counts on its own.
 std::uint32_t msgIdSerial = 0;
-
-bool isScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 struct Scan {
   std::int32_t highest = 0;
@@ -32,26 +28,7 @@ bool visit(void* context, const char* name, bool isDirectory) {
 }  // namespace
 
 bool scanMessageNumber(const char* name, std::int32_t* number) {
-  const char* p = name;
-  while (isScanSpace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  // Accumulate as a magnitude; one beyond INT32_MAX is still a valid negative.
-  constexpr std::uint64_t kLimit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::uint64_t magnitude = 0;
-  bool tooLarge = false;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-    if (magnitude > kLimit) {
-      tooLarge = true;
-      magnitude = kLimit + 1;  // stays out of range without overflowing
-    }
-  }
-  if (tooLarge || (!negative && magnitude == kLimit)) return false;
-  *number = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                     : static_cast<std::int32_t>(magnitude);
-  return true;
+  return scanDecimal(name, OutOfRange::refuse, number);
 }
 
 bool hasMsgExtension(const char* name) {
@@ -86,13 +63,5 @@ std::uint32_t upcomingMsgIdSerial() {
 }
 
 void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial = serial; }
-
-std::uint32_t nextMsgIdSerial() {
-  std::uint32_t serial = upcomingMsgIdSerial();
-  commitMsgIdSerial(serial);
-  return serial;
-}
-
-void resetMsgIdSerial() { msgIdSerial = 0; }
 
 }  // namespace kelpanto::msgbase

@@ -29,13 +29,9 @@ std::int64_t nextMessageNumber(const char* directory);
 // The serial the next message takes, without using it up: the clock in
 // seconds times 256 for the first message of the process, then one more each
 // time. The writer commits it once the message is on disk, so a failed write
-// uses none.
+// uses none. Committing 0 puts the counter back to its state in a fresh
+// process: the next serial comes from the clock again.
 std::uint32_t upcomingMsgIdSerial();
 void commitMsgIdSerial(std::uint32_t serial);
-// Both steps at once.
-std::uint32_t nextMsgIdSerial();
-
-// Puts the counter back to its state in a fresh process (tests only).
-void resetMsgIdSerial();
 
 }  // namespace kelpanto::msgbase

@@ -5,15 +5,9 @@
 #include "kelpanto.h"
 #include "platform/platform.h"
 #include "system/report_blocks.h"
+#include "text/ascii.h"
 
 namespace kelpanto::system {
-
-namespace {
-
-// The white space of "%s" in the C locale.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 std::optional<Route> splitRoute(const char* route) {
   if (route == nullptr) return std::nullopt;
@@ -21,9 +15,9 @@ std::optional<Route> splitRoute(const char* route) {
   std::string_view rest(route);
   for (std::string& word : words) {
     std::size_t start = 0;
-    while (start < rest.size() && isSpace(rest[start])) ++start;
+    while (start < rest.size() && text::isAsciiSpace(rest[start])) ++start;
     std::size_t end = start;
-    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    while (end < rest.size() && !text::isAsciiSpace(rest[end])) ++end;
     if (end == start || end - start > kRouteWordLimit) return std::nullopt;
     word = rest.substr(start, end - start);
     rest.remove_prefix(end);

@@ -114,19 +114,26 @@ TEST(MessageNumbering, ListingFailureGivesMinusOne) {
   EXPECT_EQ(KELMAXMSG("/tmp"), -1);
 }
 
+// What the writer does with a serial once its message is on disk.
+std::uint32_t takeSerial() {
+  std::uint32_t serial = msgbase::upcomingMsgIdSerial();
+  msgbase::commitMsgIdSerial(serial);
+  return serial;
+}
+
 TEST(MessageNumbering, SerialsStartFromTheClockThenCount) {
   platform::ScopedOperation<std::int64_t (*)()> clock(&platform::Operations::currentTime,
                                                       [] { return std::int64_t{0x12345678}; });
-  msgbase::resetMsgIdSerial();
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567800u);  // top 8 bits of the time are lost
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567801u);
+  msgbase::commitMsgIdSerial(0);         // as in a fresh process
+  EXPECT_EQ(takeSerial(), 0x34567800u);  // top 8 bits of the time are lost
+  EXPECT_EQ(takeSerial(), 0x34567801u);
   // Looking ahead uses nothing up.
   EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x34567802u);
   EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x34567802u);
   // Wrapping round to 0 seeds the counter from the clock again.
   msgbase::commitMsgIdSerial(0xFFFFFFFF);
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567800u);
-  msgbase::resetMsgIdSerial();
+  EXPECT_EQ(takeSerial(), 0x34567800u);
+  msgbase::commitMsgIdSerial(0);  // as in a fresh process
 }
 
 }  // namespace
