@@ -28,8 +28,7 @@ struct MessageData {
 };
 
 std::string addressText(const msgbase::FtnAddress& address) {
-  char text[msgbase::FtnAddress::kMaxTextLength + 1];
-  return std::string(text, address.writeText(text));
+  return std::string(address.text().view());
 }
 
 std::string readReason(const std::string& file, ReadStatus status) {
@@ -58,7 +57,8 @@ bool readMessage(const std::string& file, MessageData* data, std::string* reason
   data->subject = view.subject;
   data->dest = addressText(view.dest);
   data->orig = addressText(view.orig);
-  data->attributes = msgbase::lettersFromBits(view.bits);
+  char letters[msgbase::kMaxLetters];
+  data->attributes.assign(letters, msgbase::writeLetters(view.bits, letters));
   data->msgId = view.msgId;
   data->programId = view.programId;
   return true;

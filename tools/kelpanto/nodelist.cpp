@@ -68,29 +68,30 @@ int runNode(const Command& command, Arguments& arguments) {
   const std::string& index = arguments.operands[0];
   const std::string& address = arguments.operands[1];
   const std::string& item = arguments.operands[2];
-  if (!addressRead(address))
-    return usageError(command, "\"" + address + "\" is not an address with a zone (zone:net/node)");
-  static constexpr const char* kItems[] = {"sysop", "host", "node", "location",
-                                           "cm",    "mo",   "lo",   "string"};
-  bool known = false;
-  for (const char* name : kItems) {
-    std::string lower;
-    for (char c : item) lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
-    if (lower == name) known = true;
-  }
-  if (!known)
-    return usageError(command, "unknown item \"" + item +
-                                   "\" (Sysop, Node, Host, Location, CM, MO, LO, String)");
-  std::string answer = nodelist::nodelistAnswer(index.c_str(), address.c_str(), item.c_str());
-  if (answer == "ERROR") {
-    std::string line;
-    NodeLookupStatus status = findLine(index, address, &line);
-    if (status != NodeLookupStatus::found) return lookupFailure(command, index, address, status);
-    return fail(command, index, "the line of " + address + " has no such field");
+  nodelist::NodelistAnswer answer =
+      nodelist::nodelistQuery(index.c_str(), address.c_str(), item.c_str());
+  switch (answer.status) {
+    case nodelist::NodelistQueryStatus::answered:
+      break;
+    case nodelist::NodelistQueryStatus::invalidAddress:
+      return usageError(command,
+                        "\"" + address + "\" is not an address with a zone (zone:net/node)");
+    case nodelist::NodelistQueryStatus::unknownKeyword:
+      return usageError(command, "unknown item \"" + item +
+                                     "\" (Sysop, Node, Host, Location, CM, MO, LO, String)");
+    case nodelist::NodelistQueryStatus::indexUnreadable:
+      return lookupFailure(command, index, address, NodeLookupStatus::indexUnreadable);
+    case nodelist::NodelistQueryStatus::notListed:
+      return lookupFailure(command, index, address, NodeLookupStatus::notListed);
+    case nodelist::NodelistQueryStatus::nodelistUnreadable:
+      return lookupFailure(command, index, address, NodeLookupStatus::nodelistUnreadable);
+    case nodelist::NodelistQueryStatus::noSuchField:
+      return fail(command, index, "the line of " + address + " has no such field");
   }
   // String gives the line with its LF, which ends the output line.
-  if (!answer.empty() && answer.back() == '\n') answer.pop_back();
-  printLine(answer);
+  std::string& value = answer.value;
+  if (!value.empty() && value.back() == '\n') value.pop_back();
+  printLine(value);
   return kDone;
 }
 
@@ -147,8 +148,7 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     return fail(command, index, "the line of " + address + " has fewer than seven fields: " + line);
   msgbase::FtnAddress parsed;
   parsed.parse(address.c_str());
-  char text[msgbase::FtnAddress::kMaxTextLength + 1];
-  std::string addressShown(text, parsed.writeText(text));
+  std::string addressShown(parsed.text().view());
 
   struct Flag {
     std::string name, value;
@@ -168,7 +168,7 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     // The three flags as the REXX function answers them, from its own reading.
     nodelist::NodeInfo info;
     bool known = nodelist::nodeInfo(index.c_str(), address.c_str(), &info) ==
-                 nodelist::NodeInfoResult::ok;
+                 nodelist::NodeInfoStatus::ok;
     std::string list = "[";
     for (const Flag& flag : flags) {
       if (list.size() > 1) list += ',';
