@@ -12,7 +12,7 @@
 #include "kelnodec_pick.h"
 #include "kelnodec_unzip.h"
 #include "nodelist/nodelist_compiler.h"
-#include "rexx/version.h"
+#include "kelpanto_version.h"
 
 namespace {
 
@@ -130,7 +130,7 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
       case 'V':
-        std::printf("kelnodec %s\n", rexx::kVersionText);
+        std::printf("kelnodec %s\n", KELPANTO_VERSION_TEXT);
         return 0;
       case ':':
         return usageError("-o needs the name of the index");

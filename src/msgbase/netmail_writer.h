@@ -13,7 +13,8 @@ inline constexpr std::size_t kMaxBodyFromFile = 364100;
 // Where a message's text comes from.
 enum class BodySource {
   fileOrText,  // body names a file to read or, when none opens, is the text (the exports' rule)
-  text,        // body is the text itself, even when it happens to name a file
+  text,        // body is the text itself, even when it happens to name a file (a
+               // text made by a program, which could name a file only by accident)
   file,        // body names a file; a file that cannot be read fails the message
 };
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "kelpanto.h"
+#include "msgbase/netmail_writer.h"
 #include "platform/platform.h"
 #include "system/report_blocks.h"
 #include "text/ascii.h"
@@ -41,11 +41,17 @@ SysInfoStatus sendSystemReport(const char* directory, const char* route, std::sp
   if (!words) return SysInfoStatus::badRoute;
   ReportText report(buffer);
   if (!buildSystemReport(report)) return SysInfoStatus::noSystemValues;
-  // The report text names no file, so the writer takes it as the text itself.
-  const char* written = KELSENDMAIL(directory, "SysOp", "SysOp", words->destination.c_str(),
-                                    words->origin.c_str(), "Query SysInfo", nullptr,
-                                    words->attributeLetters.c_str(), nullptr, buffer.data());
-  return written != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
+  msgbase::NetmailRequest request{.directory = directory,
+                                  .toName = "SysOp",
+                                  .fromName = "SysOp",
+                                  .destAddress = words->destination.c_str(),
+                                  .origAddress = words->origin.c_str(),
+                                  .subject = "Query SysInfo",
+                                  .attributeLetters = words->attributeLetters.c_str(),
+                                  .body = buffer.data(),
+                                  .bodySource = msgbase::BodySource::text};
+  // Without memory the writer throws, and the export answers noMemory.
+  return msgbase::sendMail(request) != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
 }
 
 }  // namespace kelpanto::system

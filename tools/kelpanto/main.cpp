@@ -5,7 +5,7 @@
 #include <string>
 
 #include "command.h"
-#include "rexx/version.h"
+#include "kelpanto_version.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ int main(int argc, char** argv) {
     return kDone;
   }
   if (first == "-V" || first == "--version") {
-    std::printf("kelpanto %s\n", kelpanto::rexx::kVersionText);
+    std::printf("kelpanto %s\n", KELPANTO_VERSION_TEXT);
     return kDone;
   }
   for (const Command& command : commands()) {

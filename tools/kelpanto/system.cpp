@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "command.h"
-#include "rexx/version.h"
+#include "kelpanto_version.h"
 #include "system/report_text.h"
 #include "system/system_report.h"
 
@@ -93,7 +93,7 @@ constexpr char kVersionDescription[] =
 
 int runVersion(const Command& command, Arguments& arguments) {
   if (!arguments.operands.empty()) return usageError(command, "no arguments are taken");
-  printLine(kelpanto::rexx::kVersionText);
+  printLine(KELPANTO_VERSION_TEXT);
   return kDone;
 }
 
