@@ -53,9 +53,8 @@ kelpanto::msgbase::NetmailRequest request() {
 double seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 std::string freshFolder(const Settings& settings, const char* what, int round) {
-  fs::path dir = fs::path(settings.dir) /
-                 ("kelpanto-batch-bench-" + std::to_string(::getpid()) + "-" + what + "-" +
-                  std::to_string(round));
+  fs::path dir = fs::path(settings.dir) / ("kelpanto-batch-bench-" + std::to_string(::getpid()) +
+                                           "-" + what + "-" + std::to_string(round));
   fs::remove_all(dir);
   fs::create_directories(dir);
   return dir.string();
@@ -118,11 +117,15 @@ int main(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
-    if (arg.rfind("--rounds=", 0) == 0) settings.rounds = std::atoi(arg.c_str() + 9);
-    else if (arg.rfind("--messages=", 0) == 0) settings.messages = std::atoi(arg.c_str() + 11);
-    else if (arg.rfind("--dir=", 0) == 0) settings.dir = arg.substr(6);
+    if (arg.rfind("--rounds=", 0) == 0)
+      settings.rounds = std::atoi(arg.c_str() + 9);
+    else if (arg.rfind("--messages=", 0) == 0)
+      settings.messages = std::atoi(arg.c_str() + 11);
+    else if (arg.rfind("--dir=", 0) == 0)
+      settings.dir = arg.substr(6);
     else {
-      std::fprintf(stderr, "usage: netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER]\n");
+      std::fprintf(stderr,
+                   "usage: netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER]\n");
       return 2;
     }
   }

@@ -11,8 +11,8 @@
 
 #include "kelnodec_pick.h"
 #include "kelnodec_unzip.h"
-#include "nodelist/nodelist_compiler.h"
 #include "kelpanto_version.h"
+#include "nodelist/nodelist_compiler.h"
 
 namespace {
 
@@ -92,7 +92,9 @@ std::string indexTarget(const std::string& output, std::string* reason) {
                          : status.type() == fs::file_type::socket    ? "a socket"
                                                                      : "not a regular file";
       *reason = output + " is " + kind + ", not an index file; it was left as it is";
-      if (path.string() != output) *reason = output + " leads to " + path.string() + ", which is " + kind + ", not an index file; it was left as it is";
+      if (path.string() != output)
+        *reason = output + " leads to " + path.string() + ", which is " + kind +
+                  ", not an index file; it was left as it is";
       return {};
     }
     fs::path target = fs::read_symlink(path, error);
@@ -144,8 +146,7 @@ int main(int argc, char** argv) {
   if (output.empty()) return usageError("no index named (-o INDEX)");
   if (given.empty()) return usageError("no nodelist given");
   if (given.size() > 15)
-    return usageError(std::to_string(given.size()) +
-                      " nodelists given; an index names at most 15");
+    return usageError(std::to_string(given.size()) + " nodelists given; an index names at most 15");
 
   std::string reason;
   std::string target = indexTarget(output, &reason);
@@ -167,10 +168,13 @@ int main(int argc, char** argv) {
       std::string why = newest.header && newest.header->year != 0
                             ? "day " + std::to_string(newest.header->dayNumber) + " of " +
                                   std::to_string(newest.header->year) + ", from its first line"
-                        : newest.header ? "day " + std::to_string(newest.dayNumber) + ", from its first line"
-                                        : "day " + std::to_string(newest.dayNumber) + ", from its name";
-      notes.push_back(name + ": took " + path + " (" + why + ", newest of " +
-                      std::to_string(candidates.size()) + ")");
+                        : newest.header
+                            ? "day " + std::to_string(newest.dayNumber) + ", from its first line"
+                            : "day " + std::to_string(newest.dayNumber) + ", from its name";
+      std::string among = candidates.size() == 1
+                              ? "the only one"
+                              : "the newest of " + std::to_string(candidates.size());
+      notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
     }
     if (kelnodec::looksLikeArchive(path)) {
       std::string text;

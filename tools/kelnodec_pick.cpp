@@ -129,7 +129,8 @@ std::vector<Candidate> findCandidates(const std::string& base, std::string* erro
     std::size_t length = std::strlen(name);
     if (isDirectory || length != s->stem.size() + 4 || name[s->stem.size()] != '.') return true;
     if (!text::equalIgnoringAsciiCase(std::string_view(name, s->stem.size()), s->stem)) return true;
-    if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3))) s->names.push_back(name);
+    if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3)))
+      s->names.push_back(name);
     return true;
   };
   int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan);

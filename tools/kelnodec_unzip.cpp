@@ -59,9 +59,9 @@ ArchivePtr openFirstMember(const std::string& path, std::string* memberName, std
     if (memberName->empty() || *memberName == "." || *memberName == "..") continue;
     return reader;
   }
-  *error = rc == ARCHIVE_EOF ? "the archive holds no file"
-                             : std::string("the archive is damaged: ") +
-                                   archive_error_string(reader.get());
+  *error = rc == ARCHIVE_EOF
+               ? "the archive holds no file"
+               : std::string("the archive is damaged: ") + archive_error_string(reader.get());
   return nullptr;
 }
 
@@ -75,7 +75,8 @@ bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, std::
     }
     if (got == 0) return true;
     std::size_t room = maxBytes - bytes->size();
-    bytes->append(chunk, static_cast<std::size_t>(got) < room ? static_cast<std::size_t>(got) : room);
+    bytes->append(chunk,
+                  static_cast<std::size_t>(got) < room ? static_cast<std::size_t>(got) : room);
     if (bytes->size() >= maxBytes) return true;
   }
 }
@@ -142,8 +143,8 @@ bool unpackNodelist(const std::string& archivePath, std::string* text, std::stri
   }
   bool written = platform::writeAll(file.fd(), bytes.data(), bytes.size());
   int closed = file.close();
-  int renamed = written && closed == 0 ? operations().renameReplace(temporary.c_str(), text->c_str())
-                                       : -EIO;
+  int renamed =
+      written && closed == 0 ? operations().renameReplace(temporary.c_str(), text->c_str()) : -EIO;
   if (renamed != 0) {
     operations().removeFile(temporary.c_str());
     *error = "cannot write " + *text + ": " + std::strerror(-renamed);

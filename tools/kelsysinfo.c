@@ -47,12 +47,14 @@ int main(int argc, char** argv) {
     printf("kelsysinfo %u.%u\n", (unsigned)(version >> 16), (unsigned)(version & 0xFFFF));
     return 0;
   }
-  if (argc > 1 && strcmp(argv[1], "--") == 0) first = 2;
+  if (argc > 1 && strcmp(argv[1], "--") == 0)
+    first = 2;
   else if (argc > 1 && argv[1][0] == '-' && argv[1][1] != 0) {
     fprintf(stderr, "kelsysinfo: unknown option %s\nTry 'kelsysinfo --help'.\n", argv[1]);
     return 2;
   }
-  if (argc - first != 2) return usage_error("two arguments are needed: DIRECTORY \"DEST ORIG LETTERS\"");
+  if (argc - first != 2)
+    return usage_error("two arguments are needed: DIRECTORY \"DEST ORIG LETTERS\"");
   int32_t result = KELPANTOSENDSYSINFO(argv[first], 0, argv[first + 1]);
   if (result == 0) return 0;
   fprintf(stderr, "kelsysinfo: %s: %s\n", argv[first],

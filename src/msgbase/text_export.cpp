@@ -277,8 +277,7 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   return status;
 }
 
-ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges,
-                                 bool unixText) {
+ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges, bool unixText) {
   platform::FileHandle in(openOrFail(msgFile, platform::OpenMode::read));
   if (!in.isOpen()) return ExportStatus::failed;
   return copyBody(in.fd(), outFd, keepKludges, unixText);

@@ -383,7 +383,8 @@ CompileStatus compileNodelists(const std::string& indexPath,
   // An index of nothing would answer every lookup with "not listed": the
   // old index is worth more than that.
   if (lines.empty()) {
-    *error = "no node line was read from the nodelist" + std::string(nodelists.size() == 1 ? "" : "s");
+    *error =
+        "no node line was read from the nodelist" + std::string(nodelists.size() == 1 ? "" : "s");
     return CompileStatus::noNodeLines;
   }
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);

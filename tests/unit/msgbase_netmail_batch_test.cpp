@@ -143,11 +143,13 @@ TEST_F(BatchTest, FailuresUseNoNumberAndNoSerialAndLeaveNothing) {
   std::uint32_t serial = msgbase::upcomingMsgIdSerial();
   ASSERT_EQ(batch.send(request("ok\r"), &path), NetmailStatus::written);
   EXPECT_EQ(path, batchDir() + "/1.msg");
-  EXPECT_NE(readFile(path).find(" " + [&] {
-              char hex[9];
-              std::snprintf(hex, sizeof hex, "%08x", serial);
-              return std::string(hex);
-            }() + "\r"),
+  EXPECT_NE(readFile(path).find(" " +
+                                [&] {
+                                  char hex[9];
+                                  std::snprintf(hex, sizeof hex, "%08x", serial);
+                                  return std::string(hex);
+                                }() +
+                                "\r"),
             std::string::npos);
 }
 

@@ -27,8 +27,9 @@ int readArguments(const Command& command, int argc, char** argv, Arguments* argu
   std::string shortOptions = ":";  // a missing value is reported apart from an unknown option
   std::vector<const Option*> byIndex;
   auto addOption = [&](const Option& option) {
-    longOptions.push_back({option.longName, option.valueName != nullptr ? required_argument : no_argument,
-                           nullptr, 0});
+    longOptions.push_back({option.longName,
+                           option.valueName != nullptr ? required_argument : no_argument, nullptr,
+                           0});
     byIndex.push_back(&option);
     if (option.shortName != 0) {
       shortOptions += option.shortName;
@@ -85,8 +86,10 @@ void printHelp(const Command& command) {
       left += '=';
       left += option.valueName;
     }
-    if (left.size() < 26) left.resize(26, ' ');
-    else left += "\n" + std::string(26, ' ');
+    if (left.size() < 26)
+      left.resize(26, ' ');
+    else
+      left += "\n" + std::string(26, ' ');
     std::printf("%s%s\n", left.c_str(), option.help);
   };
   for (const Option& option : command.options) show(option);

@@ -20,7 +20,8 @@ void printOverview() {
       "report. The answers are the bytes the REXX functions give.\n"
       "\n"
       "Commands:\n");
-  for (const Command& command : commands()) std::printf("  %-10s%s\n", command.name, command.summary);
+  for (const Command& command : commands())
+    std::printf("  %-10s%s\n", command.name, command.summary);
   std::printf(
       "\n"
       "'kelpanto COMMAND --help' describes a command.\n"

@@ -123,10 +123,15 @@ int runInfo(const Command& command, Arguments& arguments) {
     }
     if (!first) printLine("");
     first = false;
-    const std::pair<const char*, const std::string*> lines[] = {
-        {"file", &file},           {"to", &data.to},       {"from", &data.from},
-        {"subject", &data.subject}, {"dest", &data.dest},   {"orig", &data.orig},
-        {"attributes", &data.attributes}, {"msgid", &data.msgId}, {"pid", &data.programId}};
+    const std::pair<const char*, const std::string*> lines[] = {{"file", &file},
+                                                                {"to", &data.to},
+                                                                {"from", &data.from},
+                                                                {"subject", &data.subject},
+                                                                {"dest", &data.dest},
+                                                                {"orig", &data.orig},
+                                                                {"attributes", &data.attributes},
+                                                                {"msgid", &data.msgId},
+                                                                {"pid", &data.programId}};
     for (const auto& [name, value] : lines) printLine(std::string(name) + ": " + oneLine(*value));
   }
   return status;
@@ -155,12 +160,13 @@ int runList(const Command& command, Arguments& arguments) {
   std::vector<Numbered> found;
   auto visit = [](void* context, const char* name, bool isDirectory) {
     std::int32_t number;
-    if (!isDirectory && msgbase::hasMsgExtension(name) && msgbase::scanMessageNumber(name, &number) &&
-        number > 0)
+    if (!isDirectory && msgbase::hasMsgExtension(name) &&
+        msgbase::scanMessageNumber(name, &number) && number > 0)
       static_cast<std::vector<Numbered>*>(context)->push_back({number, name});
     return true;
   };
-  if (platform::operations().listDirectory(folder.empty() ? "." : folder.c_str(), visit, &found) < 0)
+  if (platform::operations().listDirectory(folder.empty() ? "." : folder.c_str(), visit, &found) <
+      0)
     return fail(command, folder, folderProblem(folder));
   std::sort(found.begin(), found.end(), [](const Numbered& a, const Numbered& b) {
     return a.number != b.number ? a.number < b.number : a.name < b.name;
@@ -207,8 +213,8 @@ constexpr char kExportDescription[] =
 
 int runExport(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty() || arguments.operands.size() > 2)
-    return usageError(command, arguments.operands.empty() ? "no message file given"
-                                                          : "too many arguments");
+    return usageError(command,
+                      arguments.operands.empty() ? "no message file given" : "too many arguments");
   const std::string& message = arguments.operands[0];
   bool kludges = arguments.has("kludges");
   bool unixText = arguments.has("lf");
@@ -220,7 +226,8 @@ int runExport(const Command& command, Arguments& arguments) {
 
   if (arguments.operands.size() == 2 && !unixText) {
     const std::string& out = arguments.operands[1];
-    if (msgbase::exportMessageText(message.c_str(), out.c_str(), kludges) != msgbase::ExportStatus::ok)
+    if (msgbase::exportMessageText(message.c_str(), out.c_str(), kludges) !=
+        msgbase::ExportStatus::ok)
       return fail(command, out, "cannot be written (no file was left)");
     return kDone;
   }
@@ -228,7 +235,8 @@ int runExport(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() == 2) {
     // A Unix text into a file: the file is written through a descriptor.
     const std::string& out = arguments.operands[1];
-    int fd = platform::operations().openFile(out.c_str(), platform::OpenMode::createOrTruncate, 0666);
+    int fd =
+        platform::operations().openFile(out.c_str(), platform::OpenMode::createOrTruncate, 0666);
     if (fd < 0) return fail(command, out, reasonFor(-fd));
     bool ok = msgbase::exportMessageTextTo(message.c_str(), fd, kludges, true) ==
               msgbase::ExportStatus::ok;
@@ -239,7 +247,8 @@ int runExport(const Command& command, Arguments& arguments) {
     }
     return kDone;
   }
-  if (msgbase::exportMessageTextTo(message.c_str(), 1, kludges, unixText) != msgbase::ExportStatus::ok)
+  if (msgbase::exportMessageTextTo(message.c_str(), 1, kludges, unixText) !=
+      msgbase::ExportStatus::ok)
     return fail(command, message, "cannot be read, or standard output cannot be written");
   return kDone;
 }
@@ -264,14 +273,20 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kInfoCommand = {"info", "[--json] MESSAGE...", "header data of stored messages",
-                              kInfoDescription, kInfoOptions, runInfo};
-const Command kListCommand = {"list", "[--json] FOLDER", "the messages of a netmail folder",
-                              kListDescription, kInfoOptions, runList};
-const Command kExportCommand = {"export", "[--kludges] [--lf] MESSAGE [OUTFILE]",
-                                "the text of a message, as a text file", kExportDescription,
-                                kExportOptions, runExport};
-const Command kMaxMsgCommand = {"maxmsg", "FOLDER", "the highest message number of a folder",
-                                kMaxMsgDescription, {}, runMaxMsg};
+const Command kInfoCommand = {
+    "info",           "[--json] MESSAGE...", "header data of stored messages",
+    kInfoDescription, kInfoOptions,          runInfo};
+const Command kListCommand = {
+    "list",           "[--json] FOLDER", "the messages of a netmail folder",
+    kListDescription, kInfoOptions,      runList};
+const Command kExportCommand = {"export",
+                                "[--kludges] [--lf] MESSAGE [OUTFILE]",
+                                "the text of a message, as a text file",
+                                kExportDescription,
+                                kExportOptions,
+                                runExport};
+const Command kMaxMsgCommand = {
+    "maxmsg",           "FOLDER", "the highest message number of a folder",
+    kMaxMsgDescription, {},       runMaxMsg};
 
 }  // namespace kelpanto::cli

@@ -167,8 +167,8 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
   if (arguments.has("json")) {
     // The three flags as the REXX function answers them, from its own reading.
     nodelist::NodeInfo info;
-    bool known = nodelist::nodeInfo(index.c_str(), address.c_str(), &info) ==
-                 nodelist::NodeInfoStatus::ok;
+    bool known =
+        nodelist::nodeInfo(index.c_str(), address.c_str(), &info) == nodelist::NodeInfoStatus::ok;
     std::string list = "[";
     for (const Flag& flag : flags) {
       if (list.size() > 1) list += ',';
@@ -210,10 +210,11 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kNodeCommand = {"node", "INDEX ADDRESS ITEM", "one item of a node's nodelist line",
-                              kNodeDescription, {}, runNode};
-const Command kNodeInfoCommand = {"nodeinfo", "[--json] INDEX ADDRESS",
-                                  "every field of a node's nodelist line", kNodeInfoDescription,
-                                  kNodeInfoOptions, runNodeInfo};
+const Command kNodeCommand = {
+    "node", "INDEX ADDRESS ITEM", "one item of a node's nodelist line", kNodeDescription, {},
+    runNode};
+const Command kNodeInfoCommand = {
+    "nodeinfo",           "[--json] INDEX ADDRESS", "every field of a node's nodelist line",
+    kNodeInfoDescription, kNodeInfoOptions,         runNodeInfo};
 
 }  // namespace kelpanto::cli

@@ -55,7 +55,8 @@ int runPlace(const Command& command, Arguments& arguments) {
   for (std::size_t i = 0; i + 1 < arguments.operands.size(); ++i) {
     const std::string& source = arguments.operands[i];
     std::string placedAt;
-    files::PlacementStatus placed = files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
+    files::PlacementStatus placed =
+        files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
     if (placed != files::PlacementStatus::placed) {
       status = fail(command, source, placementProblem(placed, source));
       continue;
@@ -67,8 +68,11 @@ int runPlace(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kPlaceCommand = {"place", "[--copy] FILE... FOLDER",
-                               "move or copy files into a folder under a free name", kDescription,
-                               kOptions, runPlace};
+const Command kPlaceCommand = {"place",
+                               "[--copy] FILE... FOLDER",
+                               "move or copy files into a folder under a free name",
+                               kDescription,
+                               kOptions,
+                               runPlace};
 
 }  // namespace kelpanto::cli

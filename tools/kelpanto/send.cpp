@@ -72,10 +72,14 @@ struct Key {
   std::string Fields::*field;
 };
 constexpr Key kKeys[] = {
-    {"to", &Fields::to},         {"from", &Fields::from},
-    {"dest", &Fields::dest},     {"orig", &Fields::orig},
-    {"subject", &Fields::subject}, {"reply", &Fields::reply},
-    {"attributes", &Fields::attributes}, {"pid", &Fields::pid},
+    {"to", &Fields::to},
+    {"from", &Fields::from},
+    {"dest", &Fields::dest},
+    {"orig", &Fields::orig},
+    {"subject", &Fields::subject},
+    {"reply", &Fields::reply},
+    {"attributes", &Fields::attributes},
+    {"pid", &Fields::pid},
     {"text", &Fields::text},
 };
 
@@ -194,7 +198,9 @@ int sendOne(const Command& command, const std::string& folder, const Arguments& 
 
 int sendBatch(const Command& command, const std::string& folder, const Arguments& arguments) {
   if (arguments.has("text-file") && arguments.value("text-file") == "-")
-    return usageError(command, "--batch reads its messages from standard input; --text-file=- cannot be used with it");
+    return usageError(
+        command,
+        "--batch reads its messages from standard input; --text-file=- cannot be used with it");
   Fields defaults;
   std::string reason;
   if (!fieldsFromOptions(arguments, &defaults, &reason)) {
@@ -238,8 +244,8 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
     if (status != NetmailStatus::written) {
       return fail(command, "standard input, line " + std::to_string(lineNumbers[i]),
                   failureText(status, error, messages[i]) + " in " +
-                      (folder.empty() ? "." : folder) + "; " + std::to_string(i) +
-                      " message" + (i == 1 ? " was" : "s were") + " written before it, none after");
+                      (folder.empty() ? "." : folder) + "; " + std::to_string(i) + " message" +
+                      (i == 1 ? " was" : "s were") + " written before it, none after");
     }
     path += '\n';
     printBytes(path);
@@ -260,7 +266,8 @@ int runSend(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kSendCommand = {"send", "[OPTION]... FOLDER", "write a netmail message (or a batch)",
-                              kDescription, kOptions, runSend};
+const Command kSendCommand = {
+    "send", "[OPTION]... FOLDER", "write a netmail message (or a batch)", kDescription, kOptions,
+    runSend};
 
 }  // namespace kelpanto::cli

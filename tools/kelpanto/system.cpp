@@ -99,10 +99,13 @@ int runVersion(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kSysInfoCommand = {"sysinfo", "[OPTION]... FOLDER [\"DEST ORIG LETTERS\"]",
-                                 "mail the system report as netmail", kSysInfoDescription,
-                                 kSysInfoOptions, runSysInfo};
-const Command kVersionCommand = {"version", "", "the library's version", kVersionDescription, {},
-                                 runVersion};
+const Command kSysInfoCommand = {"sysinfo",
+                                 "[OPTION]... FOLDER [\"DEST ORIG LETTERS\"]",
+                                 "mail the system report as netmail",
+                                 kSysInfoDescription,
+                                 kSysInfoOptions,
+                                 runSysInfo};
+const Command kVersionCommand = {"version",           "", "the library's version",
+                                 kVersionDescription, {}, runVersion};
 
 }  // namespace kelpanto::cli

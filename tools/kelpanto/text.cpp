@@ -61,8 +61,8 @@ int runMatch(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 2)
     return usageError(command, "two arguments are needed: PATTERN STRING");
   text::WildcardRules rules{arguments.has("question-mark"), arguments.has("ignore-case")};
-  text::WildcardResult result = text::wildcardMatch(arguments.operands[0].c_str(),
-                                                    arguments.operands[1].c_str(), rules);
+  text::WildcardResult result =
+      text::wildcardMatch(arguments.operands[0].c_str(), arguments.operands[1].c_str(), rules);
   if (result == text::WildcardResult::noMemory) {
     complain(command, "out of memory");
     return kFailed;
@@ -74,9 +74,10 @@ int runMatch(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kCrc32Command = {"crc32", "[TEXT]...", "CRC-32 of strings", kCrc32Description,
-                               {}, runCrc32};
-const Command kMatchCommand = {"match", "[-q] [-i] PATTERN STRING", "wildcard matching",
-                               kMatchDescription, kMatchOptions, runMatch};
+const Command kCrc32Command = {"crc32",           "[TEXT]...", "CRC-32 of strings",
+                               kCrc32Description, {},          runCrc32};
+const Command kMatchCommand = {
+    "match", "[-q] [-i] PATTERN STRING", "wildcard matching", kMatchDescription, kMatchOptions,
+    runMatch};
 
 }  // namespace kelpanto::cli
