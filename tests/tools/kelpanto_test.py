@@ -5,6 +5,7 @@ own plain export, called through ctypes."""
 import ctypes
 import json
 import os
+import re
 import unittest
 
 from tool_support import EXAMPLES, KELPANTO, ToolTest, run
@@ -401,6 +402,22 @@ class SysInfo(ToolTest):
         self.assertFailed(run(KELPANTO, "sysinfo", folder, "2:50/20 2:50/7"), "three words")
         self.assertFailed(run(KELPANTO, "sysinfo", folder, "50/20 2:50/7 P"), "not be written")
         self.assertUsage(run(KELPANTO, "sysinfo", folder), "no destination")
+
+
+class ManPage(ToolTest):
+    def test_every_option_of_every_help_is_on_the_page(self):
+        page_path = os.path.join(os.path.dirname(EXAMPLES), "man", "kelpanto.1")
+        with open(page_path) as f:
+            page = f.read()
+        for command in [None] + COMMANDS:
+            args = ["--help"] if command is None else [command, "--help"]
+            help_text = run(KELPANTO, *args).text
+            options = set(re.findall(r"(?:^|[ ,])(--?[A-Za-z0-9][A-Za-z0-9-]*)", help_text, re.M))
+            for option in options:
+                with self.subTest(command=command, option=option):
+                    self.assertIn(option.replace("-", "\\-"), page)
+        for command in COMMANDS:
+            self.assertIn(".SS " + command, page)
 
 
 if __name__ == "__main__":
