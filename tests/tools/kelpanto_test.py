@@ -415,7 +415,7 @@ class ManPage(ToolTest):
             options = set(re.findall(r"(?:^|[ ,])(--?[A-Za-z0-9][A-Za-z0-9-]*)", help_text, re.M))
             for option in options:
                 with self.subTest(command=command, option=option):
-                    self.assertIn(option.replace("-", "\\-"), page)
+                    self.assertTrue(option.replace("-", "\\-") in page, "man/kelpanto.1 lacks " + option)
         for command in COMMANDS:
             self.assertIn(".SS " + command, page)
 
