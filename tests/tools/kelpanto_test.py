@@ -266,6 +266,17 @@ class Reading(ToolTest):
         with open(out, "rb") as f:
             self.assertEqual(f.read(), b"Hello\nWorld\n")
 
+    def test_export_leaves_a_pipe_or_folder_alone(self):
+        fifo = self.path("pipe.txt")
+        os.mkfifo(fifo)
+        for option in ([], ["--lf"]):
+            with self.subTest(option=option):
+                self.assertFailed(run(KELPANTO, "export", *option, self.first, fifo),
+                                  "pipe.txt", "not a regular file", "left as it is")
+                self.assertFailed(run(KELPANTO, "export", *option, self.first, self.nm),
+                                  "is a folder")
+        self.assertTrue(os.path.exists(fifo) and not os.path.isfile(fifo))
+
     def test_export_failures(self):
         self.assertFailed(run(KELPANTO, "export", self.path("none.msg")), "none.msg",
                           "no such file")

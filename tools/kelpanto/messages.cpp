@@ -224,6 +224,19 @@ int runExport(const Command& command, Arguments& arguments) {
   if (rc < 0) return fail(command, message, reasonFor(-rc));
   if (info.isDirectory) return fail(command, message, "is a folder, not a message");
 
+  // An output name that holds a device, a pipe or a folder is no text file
+  // to write; it is left as it is.
+  if (arguments.operands.size() == 2) {
+    const std::string& out = arguments.operands[1];
+    platform::FileStatus existing;
+    if (platform::operations().statPath(out.c_str(), &existing) == 0 && !existing.isRegular &&
+        !existing.isSymbolicLink)
+      return fail(command, out,
+                  existing.isDirectory ? "is a folder; it was left as it is"
+                                       : "is not a regular file (a device or a pipe); it was left "
+                                         "as it is");
+  }
+
   if (arguments.operands.size() == 2 && !unixText) {
     const std::string& out = arguments.operands[1];
     if (msgbase::exportMessageText(message.c_str(), out.c_str(), kludges) !=

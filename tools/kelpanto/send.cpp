@@ -1,4 +1,5 @@
 // kelpanto send: one netmail, or a batch of them from JSON lines.
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <map>
