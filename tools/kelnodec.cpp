@@ -13,6 +13,7 @@
 #include "kelnodec_unzip.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
+#include "platform/whole_file.h"
 
 namespace {
 
@@ -74,38 +75,28 @@ int failure(const std::string& what) {
   return 1;
 }
 
-// Where the index really goes: through symbolic links to the file they name,
-// so that the link stays and its target is replaced in the target's folder.
-// Empty, with the reason, when the output exists and is no regular file.
-std::string indexTarget(const std::string& output, std::string* reason) {
-  fs::path path = output;
-  std::error_code error;
-  for (int hops = 0; hops < 40; ++hops) {
-    fs::file_status status = fs::symlink_status(path, error);
-    if (error || status.type() == fs::file_type::not_found) return path.string();
-    if (status.type() == fs::file_type::regular) return path.string();
-    if (status.type() != fs::file_type::symlink) {
-      const char* kind = status.type() == fs::file_type::directory   ? "a folder"
-                         : status.type() == fs::file_type::character ? "a character device"
-                         : status.type() == fs::file_type::block     ? "a block device"
-                         : status.type() == fs::file_type::fifo      ? "a pipe"
-                         : status.type() == fs::file_type::socket    ? "a socket"
-                                                                     : "not a regular file";
-      *reason = output + " is " + kind + ", not an index file; it was left as it is";
-      if (path.string() != output)
-        *reason = output + " leads to " + path.string() + ", which is " + kind +
-                  ", not an index file; it was left as it is";
-      return {};
-    }
-    fs::path target = fs::read_symlink(path, error);
-    if (error) {
-      *reason = "cannot read the link " + path.string() + ": " + error.message();
-      return {};
-    }
-    path = target.is_absolute() ? target : path.parent_path() / target;
+// An index name that holds a device, a folder or a pipe is refused before
+// any work is done: the compiler's replace would refuse it too, but only
+// after reading (and unpacking) every nodelist. Links are followed as the
+// replace follows them, to the file that gets the new index.
+bool outputRefused(const std::string& output, std::string* reason) {
+  std::string target;
+  if (int rc = platform::resolveLinks(output, &target); rc < 0) {
+    *reason = output + ": " + std::strerror(-rc);
+    return true;
   }
-  *reason = output + ": too many levels of symbolic links";
-  return {};
+  std::error_code error;
+  fs::file_type type = fs::symlink_status(target, error).type();
+  if (error || type == fs::file_type::not_found || type == fs::file_type::regular) return false;
+  const char* kind = type == fs::file_type::directory   ? "a folder"
+                     : type == fs::file_type::character ? "a character device"
+                     : type == fs::file_type::block     ? "a block device"
+                     : type == fs::file_type::fifo      ? "a pipe"
+                     : type == fs::file_type::socket    ? "a socket"
+                                                        : "not a regular file";
+  *reason = (target == output ? output : output + " leads to " + target) + ", which is " + kind +
+            ", not an index file; it was left as it is";
+  return true;
 }
 
 }  // namespace
@@ -149,8 +140,7 @@ int main(int argc, char** argv) {
     return usageError(std::to_string(given.size()) + " nodelists given; an index names at most 15");
 
   std::string reason;
-  std::string target = indexTarget(output, &reason);
-  if (target.empty()) return failure(reason);
+  if (outputRefused(output, &reason)) return failure(reason);
 
   // Base names become their newest nodelist, archives their unpacked text.
   std::vector<std::string> inputs;
@@ -189,7 +179,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> messages;
   CompileSummary summary;
   std::string error;
-  CompileStatus status = compileNodelists(target, inputs, &messages, &summary, &error);
+  CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error);
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   if (status != CompileStatus::ok) {
     std::fprintf(stderr, "kelnodec: %s; no index written\n", error.c_str());

@@ -3,12 +3,12 @@
 #include <archive.h>
 #include <archive_entry.h>
 
-#include <cerrno>
 #include <cstring>
 #include <memory>
 
 #include "platform/file_handle.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 
 namespace kelpanto::kelnodec {
 
@@ -82,16 +82,8 @@ bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, std::
 }
 
 bool sameBytes(const std::string& path, const std::string& bytes) {
-  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
-  if (!file.isOpen()) return false;
-  platform::FileStatus status;
-  if (operations().statFile(file.fd(), &status) != 0 || !status.isRegular ||
-      status.size != bytes.size())
-    return false;
-  std::string existing(bytes.size(), '\0');
-  return platform::readFully(file.fd(), existing.data(), existing.size()) ==
-             static_cast<long>(bytes.size()) &&
-         existing == bytes;
+  std::string existing;
+  return platform::readWholeFile(path.c_str(), &existing, bytes.size()) == 0 && existing == bytes;
 }
 
 }  // namespace
@@ -134,20 +126,9 @@ bool unpackNodelist(const std::string& archivePath, std::string* text, std::stri
   }
   if (sameBytes(*text, bytes)) return true;
 
-  std::string temporary = *text + ".unpack" + std::to_string(operations().processId());
-  operations().removeFile(temporary.c_str());  // left by a crashed run of this pid
-  platform::FileHandle file(temporary.c_str(), platform::OpenMode::createExclusive, 0644);
-  if (!file.isOpen()) {
-    *error = "cannot create " + temporary + ": " + std::strerror(-file.fd());
-    return false;
-  }
-  bool written = platform::writeAll(file.fd(), bytes.data(), bytes.size());
-  int closed = file.close();
-  int renamed =
-      written && closed == 0 ? operations().renameReplace(temporary.c_str(), text->c_str()) : -EIO;
-  if (renamed != 0) {
-    operations().removeFile(temporary.c_str());
-    *error = "cannot write " + *text + ": " + std::strerror(-renamed);
+  std::string problem;
+  if (platform::replaceFile(*text, bytes, &problem) < 0) {
+    *error = problem;
     return false;
   }
   return true;

@@ -19,7 +19,8 @@ bool readArchiveHead(const std::string& archive, std::string* memberName, std::s
 // Unpacks the first regular member into the archive's folder under the
 // member's own name (folders in it dropped) and puts that path in *text.
 // A file of that name with the same bytes is left as it is; another is
-// replaced atomically (a new file beside it renamed over it).
+// replaced as every file here is (platform::replaceFile: a new file beside
+// it, synced and renamed over it; a device or a pipe of that name is refused).
 bool unpackNodelist(const std::string& archive, std::string* text, std::string* error);
 
 }  // namespace kelpanto::kelnodec
