@@ -15,7 +15,6 @@ enum class NetmailStatus {
   written,
   badDestination,  // the destination does not read as an address with a zone
   badOrigin,       // the origin does not read as an address with a zone
-  noDirectory,     // no message folder given
   unreadableBody,  // the body file could not be read
   textTooLong,     // a text given as such does not fit the text buffer with its NUL
   noNumberLeft,    // every number up to the largest 32-bit one is taken

@@ -67,8 +67,6 @@ const char* describeNetmailStatus(NetmailStatus status) {
       return "the destination is not an address with a zone (zone:net/node)";
     case NetmailStatus::badOrigin:
       return "the origin is not an address with a zone (zone:net/node)";
-    case NetmailStatus::noDirectory:
-      return "no message folder given";
     case NetmailStatus::unreadableBody:
       return "the text file cannot be read";
     case NetmailStatus::textTooLong:
