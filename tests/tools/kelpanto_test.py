@@ -189,6 +189,35 @@ class Batch(ToolTest):
                 self.assertFailed(r, *words, "nothing was written")
                 self.assertEqual(os.listdir(folder), [])
 
+    def test_json_escapes_become_bytes(self):
+        folder = self.folder("nm")
+        line = ('{"dest":"2:50/20","orig":"2:50/7","subject":"\\u00e9\\u0001\\t\\"q\\"\\/",'
+                '"text":"\\ud83d\\ude00 \\u20ac raw \xc3\xa9\\r"}\n')
+        r = run(KELPANTO, "send", "--batch", folder, stdin=line.encode("latin-1"))
+        self.assertEqual(r.code, 0, r.errors)
+        with open(r.text.strip(), "rb") as f:
+            data = f.read()
+        self.assertEqual(data[72:72 + 7], b'\xe9\x01\t"q"/')
+        self.assertTrue(data.endswith(b"\r\xf0\x9f\x98\x80 \xe2\x82\xac raw \xc3\xa9\r\0"), data[-40:])
+        info = json.loads(run(KELPANTO, "info", "--json", r.text.strip()).text)
+        self.assertEqual(info["subject"].encode("latin-1"), b'\xe9\x01\t"q"/')
+
+    def test_bad_escapes_and_long_texts_are_refused(self):
+        folder = self.folder("nm")
+        cases = [
+            ('{"dest":"2:50/20","orig":"2:50/7","text":"\\ud83d alone"}', "surrogate"),
+            ('{"dest":"2:50/20","orig":"2:50/7","text":"\\x41"}', "unknown escape"),
+            ('{"dest":"2:50/20","orig":"2:50/7","text":"\\u12"}', "four hexadecimal digits"),
+            ('{"dest":"2:50/20","orig":"2:50/7","text":"tab\there"}', "control character"),
+            ('{"dest":"2:50/20","orig":"2:50/7","text":"%s"}' % ("x" * 364200), "364,199 bytes"),
+            ('{"dest":"2:50/20","orig":"2:50/7"} trailing', "nothing may follow"),
+        ]
+        for line, words in cases:
+            with self.subTest(words=words):
+                r = run(KELPANTO, "send", "--batch", folder, stdin=(line + "\n").encode())
+                self.assertFailed(r, "line 1", words, "nothing was written")
+        self.assertEqual(os.listdir(folder), [])
+
     def test_empty_input_writes_nothing(self):
         folder = self.folder("nm")
         r = run(KELPANTO, "send", "--batch", folder, stdin=b"")

@@ -1,6 +1,7 @@
 // kelpanto send: one netmail, or a batch of them from JSON lines.
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <string>
@@ -231,6 +232,9 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
       fields.*key->field = value;
     }
     if (!addressesRead(fields, &reason)) return where(reason);
+    // The text ends at its first NUL, as every text the writer takes.
+    if (std::strlen(fields.text.c_str()) >= msgbase::kTextBufferSize)
+      return where(msgbase::describeNetmailStatus(NetmailStatus::textTooLong));
     if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
     messages.push_back(std::move(fields));
     lineNumbers.push_back(number);
