@@ -27,6 +27,7 @@
 
 #include "kelpanto.h"
 #include "paired_runs.h"
+#include "scratch_folders.h"
 
 extern char** environ;
 
@@ -34,30 +35,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path folder(const char* variable, const char* fallback, const char* leaf) {
-  const char* chosen = std::getenv(variable);
-  fs::path path = fs::path(chosen != nullptr ? chosen : fallback) /
-                  ("kelpanto-bench-files-" + std::to_string(::getpid())) / leaf;
-  fs::create_directories(path);
-  return path;
-}
-
-struct Folders {
-  fs::path memory = folder("KELPANTO_BENCH_MEMORY", "/dev/shm", "memory");
-  fs::path disk = folder("KELPANTO_BENCH_DISK", "/var/tmp", "disk");
-  ~Folders() {
-    std::error_code ignored;
-    fs::remove_all(memory.parent_path(), ignored);
-    fs::remove_all(disk.parent_path(), ignored);
-  }
-  bool separate() const {
-    struct stat a, b;
-    return ::stat(memory.c_str(), &a) == 0 && ::stat(disk.c_str(), &b) == 0 && a.st_dev != b.st_dev;
-  }
-};
-
-Folders& folders() {
-  static Folders f;
+// The disk side defaults to /var/tmp, a disk folder on most systems even
+// where /tmp is a memory file system.
+kelpanto::bench::ScratchFolders& folders() {
+  static kelpanto::bench::ScratchFolders f("files-move", "/var/tmp");
   return f;
 }
 
@@ -103,7 +84,7 @@ void timed(benchmark::State& state, Step step) {
 }
 
 void transfer(benchmark::State& state, std::size_t size, Direction direction, bool move, Way way) {
-  Folders& f = folders();
+  kelpanto::bench::ScratchFolders& f = folders();
   if (!f.separate()) {
     state.SkipWithError("the two folders are on one file system");
     return;

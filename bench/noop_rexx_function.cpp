@@ -21,7 +21,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -122,10 +121,12 @@ extern "C" __attribute__((visibility("default"))) unsigned long KELBENCHBARELOOK
   if (fd < 0) return 40;
   unsigned char head[10];
   struct stat st;
-  if (::pread(fd, head, sizeof head, 0) != sizeof head || ::fstat(fd, &st) != 0) return ::close(fd), 40;
+  if (::pread(fd, head, sizeof head, 0) != sizeof head || ::fstat(fd, &st) != 0)
+    return ::close(fd), 40;
   unsigned nameLength = le16(head + 8);
   char name[600];
-  if (nameLength > sizeof name || ::pread(fd, name, nameLength, 10) != nameLength) return ::close(fd), 40;
+  if (nameLength > sizeof name || ::pread(fd, name, nameLength, 10) != nameLength)
+    return ::close(fd), 40;
   std::uint64_t tableStart = 10 + nameLength + 4;
   std::uint64_t low = 0, high = (static_cast<std::uint64_t>(st.st_size) - tableStart) / 13;
   std::uint32_t offset = 0;
