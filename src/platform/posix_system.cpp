@@ -111,12 +111,14 @@ namespace {
 // that the kernel does not walk "/proc" again for each of them.
 class ProcessFolder {
  public:
-  ProcessFolder(int procFd, const char* pid) : procFd_(procFd) {
-    std::size_t n = std::strlen(pid);
-    length_ = n < sizeof path_ - 8 ? n : 0;  // a pid has at most ten digits
+  ProcessFolder(int procFd, const char* pid) : procFd_(procFd), length_(std::strlen(pid)) {
+    if (!valid()) return;
     std::memcpy(path_, pid, length_);
     path_[length_] = '/';
   }
+
+  // A process id has at most ten digits; a longer name is no process's.
+  bool valid() const { return length_ + sizeof "/stat" <= sizeof path_; }
 
   // The stat file, whole, into text: the kernel hands such a file over in
   // one read when the buffer holds it (its line is well under a kilobyte),
@@ -179,7 +181,7 @@ int listProcesses(std::vector<ProcessInfo>* processes) {
       if (*name < '0' || *name > '9') continue;
       ProcessFolder process(procFd, name);
       // A process that ends while the table is read simply drops out.
-      if (!process.readStat(&text)) continue;
+      if (!process.valid() || !process.readStat(&text)) continue;
       std::optional<proc::ProcStat> stat = proc::parseProcStat(text);
       if (!stat) continue;
       ProcessInfo info;
