@@ -118,6 +118,22 @@ class Send(ToolTest):
         self.assertTrue(bodies[2].endswith(b"From a file\rsecond\rthird\r\0"))
         self.assertTrue(bodies[3].endswith(body.encode() + b"\0"))
 
+    def test_a_long_or_endless_text_is_read_only_as_far_as_it_is_kept(self):
+        # /dev/zero once made the tool read until memory ran out and abort.
+        folder = self.folder("nm")
+        limit = 364100
+        long_text = b"x" * (limit + 5000)
+        cases = [("file", ["--text-file", "/dev/zero"], b"", b""),
+                 ("stdin", ["--text-file=-"], long_text, b"x" * limit)]
+        for number, (name, args, stdin, body) in enumerate(cases, 1):
+            with self.subTest(source=name):
+                r = self.send(folder, *args, stdin=stdin)
+                self.assertEqual(r.code, 0, r.errors)
+                self.assertEqual(r.text, os.path.join(folder, "%d.msg" % number) + "\n")
+                with open(os.path.join(folder, "%d.msg" % number), "rb") as f:
+                    data = f.read()
+                self.assertTrue(data.endswith(b"\r" + body + b"\0"), data[-40:])
+
     def test_failures_name_the_reason(self):
         folder = self.folder("nm")
         self.assertFailed(run(KELPANTO, "send", "-d", "50/20", "-o", "2:50/7", folder),
