@@ -167,6 +167,8 @@ class KelSysInfo(ToolTest):
         r = run(KELSYSINFO, "--help")
         self.assertEqual(r.code, 0)
         self.assertTrue(r.text.startswith("Usage: kelsysinfo DIRECTORY"))
+        # The help once had the route backwards ("from DEST to ORIG").
+        self.assertIn("to the address DEST from this system's address\nORIG", r.text)
         self.assertEqual(run(KELSYSINFO, "--version").text, "kelsysinfo 1.3\n")
         for args in ([], ["one"], ["a", "b", "c"], ["--frob", "a", "b"]):
             with self.subTest(args=args):
@@ -180,6 +182,7 @@ class KelSysInfo(ToolTest):
         self.assertEqual((r.code, r.out), (0, b""), r.errors)
         info = json.loads(run(KELPANTO, "info", "--json", os.path.join(folder, "1.msg")).text)
         self.assertEqual((info["subject"], info["attributes"]), ("Query SysInfo", "PL"))
+        self.assertEqual((info["dest"], info["orig"]), ("2:50/20", "2:50/7"))
         r = run(KELSYSINFO, folder, "2:50/20 2:50/7")
         self.assertEqual((r.code, r.out), (1, b""))
         self.assertIn("not three words", r.errors)
