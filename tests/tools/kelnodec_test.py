@@ -110,6 +110,28 @@ class Picking(ToolTest):
         self.assertEqual(sysop, "Day 052 2025")
         self.assertTrue(os.path.exists(self.path("NODELIST.052")))
 
+    def test_zip_member_of_another_name_is_not_unpacked(self):
+        # The member once went into the folder under whatever name the
+        # archive gave it, replacing a file of that name there.
+        self.write("POINTS.045", b"the sysop's point list\r\n")
+        for member in ("POINTS.045", "nodes.idx", "NODELIST.TXT", "NODELIST.0521"):
+            with self.subTest(member=member):
+                with zipfile.ZipFile(self.path("NODELIST.Z52"), "w") as z:
+                    z.writestr(member, nodelist(52))
+                index = self.path("nodes.idx")
+                r = run(KELNODEC, "-o", index, self.path("NODELIST.Z52"))
+                self.assertEqual(r.code, 1, r.errors)
+                self.assertIn("NODELIST.Z52: holds %s, not a nodelist named NODELIST.NNN" % member,
+                              r.errors)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["NODELIST.Z52", "POINTS.045"])
+        with open(self.path("POINTS.045"), "rb") as f:
+            self.assertEqual(f.read(), b"the sysop's point list\r\n")
+        # Its own name in another letter case is its nodelist.
+        with zipfile.ZipFile(self.path("NODELIST.Z52"), "w") as z:
+            z.writestr("nodelist.052", nodelist(52))
+        sysop, _ = self.compiled_sysop(self.path("NODELIST"))
+        self.assertEqual(sysop, "Day 052 2025")
+
     def test_no_node_line_keeps_the_old_index(self):
         index = self.path("nodes.idx")
         self.write("NODELIST.045", nodelist(45))
@@ -117,7 +139,7 @@ class Picking(ToolTest):
         with open(index, "rb") as f:
             before = f.read()
         with zipfile.ZipFile(self.path("broken.zip"), "w") as z:
-            z.writestr("readme.txt", "no nodelist here\r\n")
+            z.writestr("broken.052", "no nodelist here\r\n")
         self.write("empty.lst", b";A nothing but comments\r\n")
         for given in ("empty.lst", "broken.zip"):
             with self.subTest(given=given):
