@@ -362,6 +362,16 @@ class Place(ToolTest):
         r = run(KELPANTO, "place", self.path("none.pkt"), inbound)
         self.assertFailed(r, "none.pkt: no such file")
         self.assertUsage(run(KELPANTO, "place", inbound), "no folder given")
+        # A target that is no folder is named, with the reason.
+        source = self.path("a.pkt")
+        with open(source, "wb") as f:
+            f.write(b"packet")
+        for target, reason in ((self.path("missing"), "no such file or folder"),
+                               (source, "not a folder")):
+            with self.subTest(target=target):
+                r = run(KELPANTO, "place", source, target)
+                self.assertFailed(r, "a.pkt: cannot go into %s: %s" % (target, reason))
+                self.assertTrue(os.path.exists(source))
 
 
 class Nodelist(ToolTest):
@@ -456,7 +466,15 @@ class SysInfo(ToolTest):
         self.assertNotIn("\r", r.text)
         folder = self.folder("reports")
         self.assertFailed(run(KELPANTO, "sysinfo", folder, "2:50/20 2:50/7"), "three words")
-        self.assertFailed(run(KELPANTO, "sysinfo", folder, "50/20 2:50/7 P"), "not be written")
+        # The report's function says only "not written"; the tool says why.
+        missing = self.path("missing")
+        cases = [([folder, "50/20 2:50/7 P"], 'destination is not an address with a zone', '"50/20"'),
+                 (["-d", "2:50/20", "-o", "seven", folder], "origin is not an address", '"seven"'),
+                 ([missing, "2:50/20 2:50/7 P"], missing + ": no such file or folder")]
+        for args, *words in cases:
+            with self.subTest(args=args):
+                self.assertFailed(run(KELPANTO, "sysinfo", *args), *words)
+        self.assertEqual(os.listdir(folder), [])
         self.assertUsage(run(KELPANTO, "sysinfo", folder), "no destination")
 
 

@@ -25,7 +25,8 @@ constexpr char kDescription[] =
     "SOURCE<TAB>WHERE-IT-WENT. A file that cannot be placed is reported and the\n"
     "others are still placed; the exit status is then 1.\n";
 
-std::string placementProblem(files::PlacementStatus status, const std::string& source) {
+std::string placementProblem(files::PlacementStatus status, const std::string& source,
+                             const std::string& folder) {
   switch (status) {
     case files::PlacementStatus::placed:
       return "placed";
@@ -43,7 +44,11 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
   if (rc < 0) return reasonFor(-rc);
   if (info.isDirectory) return "is a folder; only files are placed";
   if (!info.isRegular) return "not a regular file";
-  return "could not be moved or copied (the folder missing or not writable, or the disk full)";
+  const std::string target = folder.empty() ? "." : folder;
+  rc = platform::operations().statPath(target.c_str(), &info);
+  if (rc < 0) return "cannot go into " + target + ": " + reasonFor(-rc);
+  if (!info.isDirectory) return "cannot go into " + target + ": not a folder";
+  return "could not be moved or copied into " + target + " (not writable, or the disk full)";
 }
 
 int runPlace(const Command& command, Arguments& arguments) {
@@ -58,7 +63,7 @@ int runPlace(const Command& command, Arguments& arguments) {
     files::PlacementStatus placed =
         files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
     if (placed != files::PlacementStatus::placed) {
-      status = fail(command, source, placementProblem(placed, source));
+      status = fail(command, source, placementProblem(placed, source, folder));
       continue;
     }
     printLine(source + "\t" + placedAt);

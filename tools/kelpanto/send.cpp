@@ -150,9 +150,9 @@ bool readText(const std::string& name, std::string* text, std::string* reason) {
   char chunk[65536];
   std::size_t got;
   while (text->size() < msgbase::kMaxBodyFromFile &&
-         (got = std::fread(chunk, 1,
-                           std::min(sizeof chunk, msgbase::kMaxBodyFromFile - text->size()),
-                           file)) > 0)
+         (got = std::fread(
+              chunk, 1, std::min(sizeof chunk, msgbase::kMaxBodyFromFile - text->size()), file)) >
+             0)
     text->append(chunk, got);
   bool failed = std::ferror(file) != 0;
   int error = errno;
