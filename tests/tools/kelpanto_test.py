@@ -47,6 +47,11 @@ class Habits(ToolTest):
                 self.assertTrue(r.text.startswith("Usage: kelpanto " + command), r.text)
                 self.assertIn("Exit status: 0 done, 1", r.text)
                 self.assertEqual(r.err, b"")
+                # Read in an 80-column terminal: no line runs over, none
+                # ends in a blank.
+                for line in r.text.splitlines():
+                    self.assertLessEqual(len(line), 80, line)
+                    self.assertEqual(line, line.rstrip(), line)
         overview = run(KELPANTO, "--help")
         self.assertEqual(overview.code, 0)
         for command in COMMANDS:

@@ -75,7 +75,8 @@ int readArguments(const Command& command, int argc, char** argv, Arguments* argu
 }
 
 void printHelp(const Command& command) {
-  std::printf("Usage: kelpanto %s %s\n\n%s", command.name, command.synopsis, command.description);
+  std::printf("Usage: kelpanto %s%s%s\n\n%s", command.name, *command.synopsis != 0 ? " " : "",
+              command.synopsis, command.description);
   std::printf("\nOptions:\n");
   auto show = [](const Option& option) {
     std::string left = "  ";

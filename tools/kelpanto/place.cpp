@@ -19,9 +19,8 @@ constexpr char kDescription[] =
     "RxKelMoveFileTo and KELPANTOMOVEFILETO do: a mail bundle (8 hex digits,\n"
     "a weekday extension such as .MO0) keeps its day and counts the last\n"
     "character on (0-9, A-Z), then any name tries the extensions .000 to .999.\n"
-    "Nothing in\n"
-    "FOLDER is ever replaced; a move across file systems copies, syncs and only\n"
-    "then deletes the source. Prints one line per file placed:\n"
+    "Nothing in FOLDER is ever replaced; a move across file systems copies,\n"
+    "syncs and only then deletes the source. Prints one line per file placed:\n"
     "SOURCE<TAB>WHERE-IT-WENT. A file that cannot be placed is reported and the\n"
     "others are still placed; the exit status is then 1.\n";
 

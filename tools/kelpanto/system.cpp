@@ -28,9 +28,10 @@ constexpr char kSysInfoDescription[] =
     "Mails a report on the machine (system values, one block per mounted file\n"
     "system backed by storage, the process tree) as the netmail \"Query\n"
     "SysInfo\" from SysOp to SysOp into FOLDER, as KELPANTOSENDSYSINFO does\n"
-    "(kelpanto maxmsg FOLDER then names it). The route is given with --dest, --orig and\n"
-    "--attributes, or as one argument \"DEST ORIG LETTERS\" as kelsysinfo takes\n"
-    "it. With --print the report goes to standard output instead.\n";
+    "(kelpanto maxmsg FOLDER then names it). The route is given with --dest,\n"
+    "--orig and --attributes, or as one argument \"DEST ORIG LETTERS\" as\n"
+    "kelsysinfo takes it. With --print the report goes to standard output\n"
+    "instead.\n";
 
 // A character outside the letter table sets nothing, so a route without
 // letters still has its three words.
