@@ -110,6 +110,18 @@ class Picking(ToolTest):
         self.assertEqual(sysop, "Day 052 2025")
         self.assertTrue(os.path.exists(self.path("NODELIST.052")))
 
+    def test_an_input_that_is_no_file_is_named_as_what_it_is(self):
+        # It once answered "cannot read /dev/null: Invalid argument".
+        os.mkfifo(self.path("fifo"))
+        for given, kind in (("/dev/null", "a character device"), (self.dir, "a folder"),
+                            (self.path("fifo"), "a pipe")):
+            with self.subTest(given=given):
+                r = run(KELNODEC, "-o", self.path("x.idx"), given)
+                self.assertEqual(r.code, 1, r.errors)
+                self.assertIn("%s is %s, not a nodelist; no index written" % (given, kind),
+                              r.errors)
+                self.assertFalse(os.path.exists(self.path("x.idx")))
+
     def test_zip_member_of_another_name_is_not_unpacked(self):
         # The member once went into the folder under whatever name the
         # archive gave it, replacing a file of that name there.
