@@ -333,6 +333,18 @@ class Reading(ToolTest):
         bad = self.path("nofolder", "out.txt")
         self.assertFailed(run(KELPANTO, "export", self.first, bad), "out.txt", "cannot be written")
         self.assertFalse(os.path.exists(bad))
+        # A message that is missing or no file leaves an older text alone,
+        # as --help says (a device once removed it, a missing one did not).
+        kept = self.path("kept.txt")
+        for message, reason in ((self.path("none.msg"), "no such file"),
+                                ("/dev/zero", "not a regular file")):
+            for extra in ([], ["--lf"]):
+                with self.subTest(message=message, extra=extra):
+                    with open(kept, "wb") as f:
+                        f.write(b"older text")
+                    self.assertFailed(run(KELPANTO, "export", *extra, message, kept), reason)
+                    with open(kept, "rb") as f:
+                        self.assertEqual(f.read(), b"older text")
 
     def test_maxmsg(self):
         self.assertEqual(run(KELPANTO, "maxmsg", self.nm).text, "10\n")
