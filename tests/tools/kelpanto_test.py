@@ -45,7 +45,9 @@ class Habits(ToolTest):
                 r = run(KELPANTO, command, "--help")
                 self.assertEqual(r.code, 0)
                 self.assertTrue(r.text.startswith("Usage: kelpanto " + command), r.text)
-                self.assertIn("Exit status: 0 done, 1", r.text)
+                # match answers NO with 1, as grep does; its help says so.
+                self.assertIn("Exit status: 0 YES, 1 NO" if command == "match"
+                              else "Exit status: 0 done, 1", r.text)
                 self.assertEqual(r.err, b"")
                 # Read in an 80-column terminal: no line runs over, none
                 # ends in a blank.

@@ -95,9 +95,10 @@ void printHelp(const Command& command) {
   };
   for (const Option& option : command.options) show(option);
   show(kHelpOption);
-  std::printf(
-      "\nExit status: 0 done, 1 the operation failed (the reason is on standard\n"
-      "error), 2 wrong usage.\n");
+  std::printf("\n%s", command.exitStatus != nullptr
+                          ? command.exitStatus
+                          : "Exit status: 0 done, 1 the operation failed (the reason is on "
+                            "standard\nerror), 2 wrong usage.\n");
 }
 
 int usageError(const Command& command, const std::string& what) {

@@ -291,18 +291,21 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 
 const Command kInfoCommand = {
     "info",           "[--json] MESSAGE...", "header data of stored messages",
-    kInfoDescription, kInfoOptions,          runInfo};
+    kInfoDescription, kInfoOptions,          runInfo,
+    nullptr};
 const Command kListCommand = {
     "list",           "[--json] FOLDER", "the messages of a netmail folder",
-    kListDescription, kInfoOptions,      runList};
+    kListDescription, kInfoOptions,      runList,
+    nullptr};
 const Command kExportCommand = {"export",
                                 "[--kludges] [--lf] MESSAGE [OUTFILE]",
                                 "the text of a message, as a text file",
                                 kExportDescription,
                                 kExportOptions,
-                                runExport};
+                                runExport,
+                                nullptr};
 const Command kMaxMsgCommand = {
-    "maxmsg",           "FOLDER", "the highest message number of a folder",
-    kMaxMsgDescription, {},       runMaxMsg};
+    "maxmsg",  "FOLDER", "the highest message number of a folder", kMaxMsgDescription, {},
+    runMaxMsg, nullptr};
 
 }  // namespace kelpanto::cli

@@ -77,6 +77,7 @@ const Command kPlaceCommand = {"place",
                                "move or copy files into a folder under a free name",
                                kDescription,
                                kOptions,
-                               runPlace};
+                               runPlace,
+                               nullptr};
 
 }  // namespace kelpanto::cli

@@ -277,8 +277,12 @@ int runSend(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kSendCommand = {
-    "send", "[OPTION]... FOLDER", "write a netmail message (or a batch)", kDescription, kOptions,
-    runSend};
+const Command kSendCommand = {"send",
+                              "[OPTION]... FOLDER",
+                              "write a netmail message (or a batch)",
+                              kDescription,
+                              kOptions,
+                              runSend,
+                              nullptr};
 
 }  // namespace kelpanto::cli

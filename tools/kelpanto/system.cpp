@@ -132,8 +132,9 @@ const Command kSysInfoCommand = {"sysinfo",
                                  "mail the system report as netmail",
                                  kSysInfoDescription,
                                  kSysInfoOptions,
-                                 runSysInfo};
-const Command kVersionCommand = {"version",           "", "the library's version",
-                                 kVersionDescription, {}, runVersion};
+                                 runSysInfo,
+                                 nullptr};
+const Command kVersionCommand = {
+    "version", "", "the library's version", kVersionDescription, {}, runVersion, nullptr};
 
 }  // namespace kelpanto::cli
