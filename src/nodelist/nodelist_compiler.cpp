@@ -4,10 +4,13 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 #include "msgbase/ftn_address.h"
 #include "nodelist/index_format.h"
+#include "platform/file_handle.h"
+#include "platform/platform.h"
 #include "platform/whole_file.h"
 #include "text/ascii.h"
 
@@ -39,6 +42,19 @@ constexpr CrcTables makeCrcTables() {
   return tables;
 }
 constexpr CrcTables kCrcTables = makeCrcTables();
+
+// Continues a CRC over more bytes (no Ctrl-Z rule here).
+unsigned nodelistCrc16Update(unsigned crc, std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  const unsigned char* end = p + bytes.size();
+  const CrcTables& t = kCrcTables;
+  for (; end - p >= 8; p += 8) {
+    crc = t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^
+          t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
+  }
+  for (; p < end; ++p) crc = ((crc << 8) ^ t[0][(crc >> 8) ^ *p]) & 0xFFFF;
+  return crc;
+}
 
 enum class LineKind { node, zone, region, host, hub, pvt, hold, down, point, boss, unknown };
 
@@ -167,14 +183,16 @@ class ListParser {
         messages_(messages),
         summary_(summary) {}
 
-  // A distribution nodelist's first line ends in the CRC of the rest.
-  void checkCrc(std::string_view firstLine, std::string_view rest) {
-    std::optional<std::uint16_t> claimed = claimedCrc(firstLine);
-    if (!claimed) return;
-    std::uint16_t actual = nodelistCrc16(rest);
-    if (actual == *claimed) return;
-    warn(1, "CRC mismatch: the first line says " + std::to_string(*claimed) +
-                ", the file's CRC-16 is " + std::to_string(actual));
+  // A distribution nodelist's first line ends in the CRC of the rest, which
+  // is known only at the end: a mismatch is reported where the first line's
+  // messages begin (messageAt), before those of the lines below it.
+  void checkCrc(std::uint16_t claimed, std::uint16_t actual, std::size_t messageAt) {
+    if (actual == claimed) return;
+    messages_->insert(messages_->begin() + static_cast<std::ptrdiff_t>(messageAt),
+                      name_ + ":1: warning: CRC mismatch: the first line says " +
+                          std::to_string(claimed) + ", the file's CRC-16 is " +
+                          std::to_string(actual));
+    ++summary_->warnings;
   }
 
   void parseLine(std::string_view line, std::uint32_t lineNumber, std::size_t offset) {
@@ -242,17 +260,111 @@ class ListParser {
   ListContext context_;
 };
 
-bool readNodelistText(const std::string& path, std::string* bytes, std::string* error) {
-  // Line offsets are 32-bit: a larger file cannot be indexed.
-  int rc = platform::readWholeFile(path.c_str(), bytes, 0xFFFFFFFFull);
-  if (rc == -EFBIG) {
-    *error = path + " is larger than 4 GiB, the most an index can point into";
-    return false;
+// A nodelist's bytes as they come, piece by piece: each line goes to the
+// parser as soon as it is whole, so the text is never held whole (for a 3 MB
+// nodelist that would be most of the compiler's memory). The CRC of what
+// follows the first line is taken on the way. A Ctrl-Z ends the text.
+class NodelistFeed {
+ public:
+  NodelistFeed(const std::string& name, unsigned fileNumber, std::vector<ListedLine>* lines,
+               std::vector<std::string>* messages, CompileSummary* summary)
+      : parser_(name, fileNumber, lines, messages, summary), messages_(messages) {}
+
+  void feed(std::string_view bytes) {
+    if (ended_) return;
+    if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos) {
+      bytes = bytes.substr(0, end);
+      ended_ = true;
+    }
+    while (!bytes.empty()) {
+      const void* newline = std::memchr(bytes.data(), '\n', bytes.size());
+      std::size_t take =
+          newline != nullptr
+              ? static_cast<std::size_t>(static_cast<const char*>(newline) - bytes.data()) + 1
+              : bytes.size();
+      std::string_view piece = bytes.substr(0, take);
+      bytes.remove_prefix(take);
+      if (lineNumber_ > 1) crc_ = nodelistCrc16Update(crc_, piece);
+      if (newline == nullptr) {
+        carry_.append(piece);  // the line goes on in the next piece
+        continue;
+      }
+      if (carry_.empty()) {
+        line(piece);
+      } else {
+        carry_.append(piece);
+        line(carry_);
+        carry_.clear();
+      }
+    }
   }
+
+  // The end of the file: a last line without a line end, and the CRC.
+  void finish() {
+    if (!carry_.empty()) line(carry_);
+    carry_.clear();
+    if (claimed_) parser_.checkCrc(*claimed_, static_cast<std::uint16_t>(crc_), crcMessageAt_);
+  }
+
+ private:
+  void line(std::string_view raw) {
+    std::string_view text = raw;
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
+    if (lineNumber_ == 1) {
+      claimed_ = claimedCrc(text);
+      crcMessageAt_ = messages_->size();
+    }
+    parser_.parseLine(text, lineNumber_, offset_);
+    offset_ += raw.size();
+    ++lineNumber_;
+  }
+
+  ListParser parser_;
+  std::vector<std::string>* messages_;
+  std::string carry_;  // the start of a line the last piece cut
+  std::uint32_t lineNumber_ = 1;
+  std::size_t offset_ = 0;
+  unsigned crc_ = 0;
+  std::optional<std::uint16_t> claimed_;
+  std::size_t crcMessageAt_ = 0;
+  bool ended_ = false;
+};
+
+// Reads one nodelist file into the feed, a piece at a time.
+bool readNodelist(const std::string& path, NodelistFeed* feed, std::vector<ListedLine>* lines,
+                  std::string* error) {
+  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
+  platform::FileStatus status;
+  int rc = file.isOpen() ? platform::operations().statFile(file.fd(), &status) : file.fd();
   if (rc < 0) {
     *error = "cannot read " + path + ": " + std::strerror(-rc);
     return false;
   }
+  // Line offsets are 32-bit: a larger file cannot be indexed.
+  constexpr std::uint64_t kMaxSize = 0xFFFFFFFFull;
+  auto tooLarge = [&] {
+    *error = path + " is larger than 4 GiB, the most an index can point into";
+    return false;
+  };
+  if (status.size > kMaxSize) return tooLarge();
+  // Room for the records at once, from the size: nodelist lines are rarely
+  // shorter than 60 bytes, and a table that must grow copies itself each time.
+  lines->reserve(lines->size() + static_cast<std::size_t>(status.size / 60) + 64);
+  constexpr std::size_t kPiece = 256 * 1024;
+  std::unique_ptr<char[]> piece(new char[kPiece]);
+  std::uint64_t done = 0;
+  for (;;) {
+    long n = platform::readSome(file.fd(), piece.get(), kPiece);
+    if (n < 0) {
+      *error = "cannot read " + path + ": " + std::strerror(static_cast<int>(-n));
+      return false;
+    }
+    if (n == 0) break;
+    done += static_cast<std::uint64_t>(n);
+    if (done > kMaxSize) return tooLarge();
+    feed->feed(std::string_view(piece.get(), static_cast<std::size_t>(n)));
+  }
+  feed->finish();
   return true;
 }
 
@@ -261,43 +373,24 @@ bool readNodelistText(const std::string& path, std::string* bytes, std::string* 
 std::uint16_t nodelistCrc16(std::string_view bytes) {
   if (std::size_t end = bytes.find('\x1A'); end != std::string_view::npos)
     bytes = bytes.substr(0, end);
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* end = p + bytes.size();
-  const CrcTables& t = kCrcTables;
-  unsigned crc = 0;
-  for (; end - p >= 8; p += 8) {
-    crc = t[7][(crc >> 8) ^ p[0]] ^ t[6][(crc & 0xFF) ^ p[1]] ^ t[5][p[2]] ^ t[4][p[3]] ^
-          t[3][p[4]] ^ t[2][p[5]] ^ t[1][p[6]] ^ t[0][p[7]];
-  }
-  for (; p < end; ++p) crc = ((crc << 8) ^ t[0][(crc >> 8) ^ *p]) & 0xFFFF;
-  return static_cast<std::uint16_t>(crc);
+  return static_cast<std::uint16_t>(nodelistCrc16Update(0, bytes));
 }
 
 void parseNodelist(std::string_view text, const std::string& name, unsigned fileNumber,
                    std::vector<ListedLine>* lines, std::vector<std::string>* messages,
                    CompileSummary* summary) {
-  if (std::size_t end = text.find('\x1A'); end != std::string_view::npos)
-    text = text.substr(0, end);
   // Room for a record per line at once: growing the table step by step
   // would copy it again and again and hold two copies at each step.
   std::size_t lineCount = 1;
   for (const char* p = text.data();
-       (p = static_cast<const char*>(std::memchr(p, '\n', text.size() - (p - text.data())))) !=
-       nullptr;
+       (p = static_cast<const char*>(std::memchr(
+            p, '\n', text.size() - static_cast<std::size_t>(p - text.data())))) != nullptr;
        ++p)
     ++lineCount;
   lines->reserve(lines->size() + lineCount);
-  ListParser parser(name, fileNumber, lines, messages, summary);
-  std::size_t start = 0;
-  for (std::uint32_t lineNumber = 1; start < text.size(); ++lineNumber) {
-    std::size_t newline = text.find('\n', start);
-    std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
-    std::string_view line = text.substr(start, next - start);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    if (lineNumber == 1) parser.checkCrc(line, text.substr(next));
-    parser.parseLine(line, lineNumber, start);
-    start = next;
-  }
+  NodelistFeed feed(name, fileNumber, lines, messages, summary);
+  feed.feed(text);
+  feed.finish();
 }
 
 std::string buildIndex(const std::vector<std::string>& names, std::vector<ListedLine> lines,
@@ -388,11 +481,10 @@ CompileStatus compileNodelists(const std::string& indexPath,
   }
 
   std::vector<ListedLine> lines;
-  std::string text;
   for (std::size_t i = 0; i < nodelists.size(); ++i) {
-    if (!readNodelistText(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
     std::size_t before = lines.size();
-    parseNodelist(text, nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
+    NodelistFeed feed(nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
+    if (!readNodelist(nodelists[i], &feed, &lines, error)) return CompileStatus::unreadableInput;
     if (lines.size() == before) messages->push_back(nodelists[i] + ": no node line in it");
   }
   // An index of nothing would answer every lookup with "not listed": the
@@ -402,9 +494,6 @@ CompileStatus compileNodelists(const std::string& indexPath,
         "no node line was read from the nodelist" + std::string(nodelists.size() == 1 ? "" : "s");
     return CompileStatus::noNodeLines;
   }
-  // The text is not needed for the index: its memory goes before the
-  // index's is taken.
-  std::string().swap(text);
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
   if (platform::replaceFile(indexPath, bytes, error) < 0) return CompileStatus::writeFailed;
   return CompileStatus::ok;

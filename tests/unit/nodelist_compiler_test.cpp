@@ -153,6 +153,43 @@ TEST(NodelistCompiler, CrcAgreesWithTheBitwiseDefinition) {
   }
 }
 
+// The compiler reads a nodelist in pieces of 256 KiB: lines across the
+// border, a Ctrl-Z beyond it, a last line without its end and a bad CRC
+// (reported first, as from the whole text) come out as from the whole text.
+TEST(NodelistCompiler, PiecesReadAsTheWholeText) {
+  constexpr std::size_t kPiece = 256 * 1024;
+  kt::TempDir dir;
+  std::string path = dir.file("NODELIST.001"), index = dir.file("nodelist.idx");
+  for (std::size_t shift : {0, 1, 2, 3, 17, 40}) {
+    for (bool crcGood : {true, false}) {
+      std::string body = "Zone,2,Z,L,S,P,300\r\nHost,250,H,L,S,P,300\r\n";
+      for (int node = 1; body.size() < kPiece + 100; ++node)
+        body += "," + std::to_string(node) + ",Node_" + std::to_string(node) + ",L,S,P,300\r\n";
+      body += ",65000,Short\r\n,65001,Last,L,S,P,300";  // a bad line, then no line end
+      std::string head =
+          ";A Nodelist " + std::string(shift, '-') + " : " +
+          std::to_string((nodelist::nodelistCrc16(body) + (crcGood ? 0 : 1)) % 65536) + "\r\n";
+      std::string text = head + body + "\x1A" + ",65002,After,L,S,P,300\r\n";
+      kt::writeFile(path, text);
+
+      Parsed whole = parse(text, path);
+      std::vector<std::string> wholeMessages = whole.messages;
+      std::string expected =
+          nodelist::buildIndex({path}, whole.lines, &wholeMessages, &whole.summary);
+      std::vector<std::string> messages;
+      CompileSummary summary;
+      std::string error;
+      ASSERT_EQ(nodelist::compileNodelists(index, {path}, &messages, &summary, &error),
+                CompileStatus::ok)
+          << error;
+      EXPECT_TRUE(kt::readFile(index) == expected) << shift;
+      EXPECT_EQ(messages, wholeMessages) << shift;
+      EXPECT_EQ(summary.warnings, whole.summary.warnings) << shift;
+      EXPECT_EQ(messages.front().find("CRC mismatch") != std::string::npos, !crcGood) << shift;
+    }
+  }
+}
+
 TEST(NodelistCompiler, FirstLineCrcIsChecked) {
   const std::string body = crlf(";A\nZone,2,Z,L,S,P,300\n,1,N,L,S,P,300\n");
   std::uint16_t crc = nodelist::nodelistCrc16(body);
