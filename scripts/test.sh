@@ -1,19 +1,54 @@
 #!/bin/sh
-# Installs what is missing, builds with g++, with clang, and with the
-# address and undefined-behaviour sanitizers, and runs every test in each.
-set -eu
+# Installs what is missing, builds every flavour and runs all its tests,
+# then builds the Debian packages, installs them, tries what they installed
+# and purges them (scripts/package-check.sh). Every stage runs even when an
+# earlier one failed; a summary at the end names each one's outcome, and the
+# exit status is non-zero when any failed.
+set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" || exit 1
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests build warning-clean or not at all.
 export KELPANTO_WERROR=ON
-for flavour in plain clang sanitize; do
+
+# One word per flavour of scripts/build.sh, which builds "plain" in build/
+# and every other flavour in build-<flavour>/. KELPANTO_FLAVOURS runs a few.
+flavours=${KELPANTO_FLAVOURS:-plain clang sanitize}
+
+summary=""
+failed=0
+started=$(date +%s)
+# One line of the summary, with the seconds the stage took.
+note() {
+  now=$(date +%s)
+  summary="$summary
+  $1 ($((now - started)) s)"
+  started=$now
+}
+for flavour in $flavours; do
+  dir="$root/build-$flavour"
+  [ "$flavour" = plain ] && dir="$root/build"
   echo "== $flavour build"
-  "$root/scripts/build.sh" "$flavour"
-  case "$flavour" in
-    plain) dir="$root/build" ;;
-    *) dir="$root/build-$flavour" ;;
-  esac
+  if ! "$root/scripts/build.sh" "$flavour"; then
+    note "$flavour: build FAILED"
+    failed=1
+    continue
+  fi
   echo "== $flavour tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  if (cd "$dir" && ctest --output-on-failure -j "$jobs"); then
+    note "$flavour: passed"
+  else
+    note "$flavour: tests FAILED"
+    failed=1
+  fi
 done
+
+"$root/scripts/package-check.sh"
+case $? in
+  0) note "packages: passed" ;;
+  3) note "packages: skipped (reason above)" ;;
+  *) note "packages: FAILED"; failed=1 ;;
+esac
+
+echo "== summary$summary"
+exit "$failed"
