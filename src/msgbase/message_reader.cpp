@@ -14,10 +14,6 @@ namespace kelpanto::msgbase {
 
 namespace {
 
-int standardOpen(const char* path, platform::OpenMode mode) {
-  return platform::operations().openFile(path, mode, 0);
-}
-
 // A small scanf for the kludge formats: "%d" reads a number, a blank skips
 // any white space (none included), any other character must match itself.
 // Returns how many numbers were read before the first mismatch.
@@ -227,8 +223,7 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;
-  OpenFunction open = options.open != nullptr ? options.open : standardOpen;
-  platform::FileHandle file(open(fileName, platform::OpenMode::readWrite));
+  platform::FileHandle file(fileName, platform::OpenMode::readWrite);
   if (!file.isOpen()) return ReadStatus::cannotOpen;
 
   // Header and body in one buffer; the body text ends at its first NUL.
@@ -242,7 +237,7 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   }
   // A read of a regular file comes back short only at its end, so one read
   // call takes the whole of a typical message.
-  long got = platform::operations().readFile(file.fd(), buffer.get(), kReadSize);
+  long got = platform::readSome(file.fd(), buffer.get(), kReadSize);
   file.close();
   if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
   buffer[static_cast<std::size_t>(got)] = 0;
