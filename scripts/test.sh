@@ -1,13 +1,16 @@
 #!/bin/sh
 # Installs what is missing, builds with g++, with clang, and with the
-# address and undefined-behaviour sanitizers, and runs every test in each.
+# address and undefined-behaviour sanitizers, and runs every test in each;
+# then the concurrency tests (threads and processes) under ThreadSanitizer.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests build warning-clean or not at all.
 export KELPANTO_WERROR=ON
-for flavour in plain clang sanitize; do
+# The concurrency tests, by name: the ones run under ThreadSanitizer.
+tsan_tests='Threads\.|Processes\.|Concurrent'
+for flavour in plain clang sanitize tsan; do
   echo "== $flavour build"
   "$root/scripts/build.sh" "$flavour"
   case "$flavour" in
@@ -15,5 +18,8 @@ for flavour in plain clang sanitize; do
     *) dir="$root/build-$flavour" ;;
   esac
   echo "== $flavour tests"
-  (cd "$dir" && ctest --output-on-failure -j "$jobs")
+  case "$flavour" in
+    tsan) (cd "$dir" && ctest --output-on-failure -j "$jobs" -R "$tsan_tests") ;;
+    *) (cd "$dir" && ctest --output-on-failure -j "$jobs") ;;
+  esac
 done

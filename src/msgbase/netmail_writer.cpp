@@ -20,9 +20,11 @@ namespace {
 using platform::FileHandle;
 using platform::OpenMode;
 
-// The path of the message written last, per process. It grows to hold any
-// path, so a long directory never gets its path cut.
-std::string lastWrittenPath;
+// The path of the message written last, one per thread: a caller holds the
+// pointer it was given until its own next successful call, whatever other
+// threads write meanwhile. It grows to hold any path, so a long directory
+// never gets its path cut.
+thread_local std::string lastWrittenPath;
 
 // As a C program's fopen would create it; the umask decides the rest.
 constexpr unsigned kMessagePermissions = 0666;
@@ -100,9 +102,10 @@ const char* sendMail(const NetmailRequest& request) {
   for (char& c : text)
     if (c == '\x8D') c = 'H';
 
-  // The serial is only used up once the message is on disk.
-  std::uint32_t serial = upcomingMsgIdSerial();
-  std::string image = messageImage(request, dest, orig, bits, serial, text);
+  // The serial is only used up once the message is on disk; every way out
+  // before that gives it back.
+  MsgIdSerialClaim serial;
+  std::string image = messageImage(request, dest, orig, bits, serial.serial(), text);
 
   // Never replace a message: a number another writer took meanwhile (or any
   // other entry of that name) sends us on to the next one, without a new scan.
@@ -125,7 +128,7 @@ const char* sendMail(const NetmailRequest& request) {
     platform::operations().removeFile(path.c_str());
     return nullptr;
   }
-  commitMsgIdSerial(serial);
+  serial.keep();
   lastWrittenPath = std::move(path);
   return lastWrittenPath.c_str();
 }
