@@ -14,4 +14,7 @@ case "$flavour" in
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja -DKELPANTO_WERROR=${KELPANTO_WERROR:-OFF} $extra >/dev/null
-cmake --build "$dir"
+case "$flavour" in
+  fuzz) cmake --build "$dir" --target kelpanto_fuzz ;;
+  *) cmake --build "$dir" ;;
+esac
