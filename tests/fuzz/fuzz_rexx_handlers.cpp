@@ -32,13 +32,21 @@ RexxFunctionHandler* const kHandlers[] = {
 
 std::vector<void*> hostMemory;
 
+// Reads every byte of a text the handler hands over, so that the address
+// sanitizer sees a length that runs past its memory.
+volatile unsigned readSink;
+
+void readAll(const char* text, unsigned long length) {
+  unsigned sum = 0;
+  for (unsigned long i = 0; i < length; ++i) sum += static_cast<unsigned char>(text[i]);
+  readSink = sum;
+}
+
 unsigned long variablePool(SHVBLOCK* request) {
   for (SHVBLOCK* b = request; b != nullptr; b = b->shvnext) {
     check(b->shvname.strptr != nullptr, "variable without a name");
-    // Touch every byte the handler says it gave.
-    volatile char sink = 0;
-    for (unsigned long i = 0; i < b->shvname.strlength; ++i) sink ^= b->shvname.strptr[i];
-    for (unsigned long i = 0; i < b->shvvalue.strlength; ++i) sink ^= b->shvvalue.strptr[i];
+    readAll(b->shvname.strptr, b->shvname.strlength);
+    readAll(b->shvvalue.strptr, b->shvvalue.strlength);
     b->shvret = 0;
   }
   return 0;
@@ -116,7 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Exactly the bytes offered, so that one byte more is seen.
   char* buffer = static_cast<char*>(std::malloc(bufferSize == 0 ? 1 : bufferSize));
-  RXSTRING result{bufferSize, bufferSize == 0 ? buffer : buffer};
+  RXSTRING result{bufferSize, buffer};
   unsigned long rc =
       handler("FUZZ", argc, argc == 0 ? nullptr : argv.data(), "SESSION", &result);
   check(rc == 0 || rc == 40, "return code");
@@ -126,8 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (void* p : hostMemory) host = host || p == result.strptr;
     check(ours || host, "result in memory the host did not give");
     if (ours) check(result.strlength <= bufferSize, "result longer than its buffer");
-    volatile char sink = 0;
-    for (unsigned long i = 0; i < result.strlength; ++i) sink ^= result.strptr[i];
+    readAll(result.strptr, result.strlength);
   }
   for (void* p : hostMemory) std::free(p);
   hostMemory.clear();
