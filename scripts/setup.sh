@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs what building and testing need, where it is missing (Debian).
 set -eu
-packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev regina-rexx libregina3 libregina3-dev"
+packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev libclang-rt-14-dev regina-rexx libregina3 libregina3-dev"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
