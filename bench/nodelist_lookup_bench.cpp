@@ -179,7 +179,7 @@ int main(int argc, char** argv) {
     if (std::strncmp(argv[i], "--write-fixture=", 16) == 0) {
       Fixture f = makeFixture(argv[i] + 16);
       std::ofstream out(f.dir + "/addresses.txt");
-      for (msgbase::FtnAddress& a : f.addresses) out << a.text() << "\n";
+      for (const msgbase::FtnAddress& a : f.addresses) out << a.text().view() << "\n";
       return 0;
     }
   }

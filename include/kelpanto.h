@@ -12,6 +12,8 @@
 
 #include <stdint.h>
 
+#include "kelpanto_version.h"
+
 #if defined(__GNUC__)
 #define KELPANTO_API __attribute__((visibility("default")))
 #else
@@ -24,8 +26,9 @@ extern "C" {
 
 /* ---- Version ------------------------------------------------------------ */
 
-/* The version as a number: major in the high 16 bits, minor in the low 16
- * bits (65539 for 1.3). */
+/* The version of the library that runs, as a number: major in the high 16
+ * bits, minor in the low 16 bits; KELPANTO_VERSION_NUMBER for the library
+ * these headers come with. */
 KELPANTO_API uint32_t KELPANTOVERSION(void);
 
 /* ---- Text utilities ----------------------------------------------------- */

@@ -1,10 +1,14 @@
 #!/bin/sh
-# Compares the dynamic symbols a library defines with the export table.
+# Compares the dynamic symbols a library defines with the export list the
+# build generated from the export table: the same names, each bound to the
+# release's version node, and the node itself (which nm lists as a symbol
+# of its own) beside them.
 set -eu
 library=$1
-table=$2
-expected=$(sed -n 's/^KELPANTO_EXPORT( *[0-9]*, *\([A-Z0-9]*\),.*/\1/p' "$table" | sort)
-actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed 's/@.*//' | sort)
+list=$2
+node=$3
+expected=$( (cat "$list"; echo "$node@@$node") | sed "/@@/!s/\$/@@$node/" | sort)
+actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed "s/^$node\$/$node@@$node/" | sort)
 if [ "$expected" != "$actual" ]; then
   echo "exported symbols differ from the export table:"
   echo "$expected" > /tmp/kelpanto-expected.$$
@@ -12,4 +16,4 @@ if [ "$expected" != "$actual" ]; then
   rm -f /tmp/kelpanto-expected.$$
   exit 1
 fi
-echo "$(echo "$expected" | wc -l) exports match the table"
+echo "$(wc -l < "$list") exports match the table, all in $node"

@@ -38,11 +38,11 @@ PlacementStatus placeFile(const char* source, bool move, const char* targetDir) 
     // The name was free a moment ago; if another process took it since, the
     // transfer refuses to replace it and the next candidate is tried.
     switch (transferFile(sourcePath, target, move, &state)) {
-      case TransferResult::done:
+      case TransferStatus::done:
         return PlacementStatus::placed;
-      case TransferResult::targetTaken:
+      case TransferStatus::targetTaken:
         continue;
-      case TransferResult::failed:
+      case TransferStatus::failed:
         return PlacementStatus::transferFailed;
     }
   }

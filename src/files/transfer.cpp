@@ -26,7 +26,7 @@ constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 constexpr unsigned kNewFilePermissions = 0600;
 constexpr unsigned kPermissionBits = 0777;
 
-enum class CopyResult { done, unsupported, failed };
+enum class CopyStatus { done, unsupported, failed };
 
 // The answers with which a kernel copy path declines a pair of files (other
 // file systems, file kinds it cannot handle, an older kernel).
@@ -39,7 +39,7 @@ bool declined(long rc) {
 // path that reports the end at once for a source that has bytes (as some
 // pseudo files do) counts as declining too.
 template <typename Step>
-CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
+CopyStatus kernelCopy(Step step, std::uint64_t sourceSize) {
   bool moved = false;
   for (;;) {
     long n = step();
@@ -47,47 +47,47 @@ CopyResult kernelCopy(Step step, std::uint64_t sourceSize) {
       moved = true;
       continue;
     }
-    if (n == 0) return moved || sourceSize == 0 ? CopyResult::done : CopyResult::unsupported;
-    return !moved && declined(n) ? CopyResult::unsupported : CopyResult::failed;
+    if (n == 0) return moved || sourceSize == 0 ? CopyStatus::done : CopyStatus::unsupported;
+    return !moved && declined(n) ? CopyStatus::unsupported : CopyStatus::failed;
   }
 }
 
-CopyResult bufferedCopy(int in, int out) {
+CopyStatus bufferedCopy(int in, int out) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
-  if (!buffer) return CopyResult::failed;
+  if (!buffer) return CopyStatus::failed;
   for (;;) {
     long n = operations().readFile(in, buffer.get(), kCopyBufferSize);
-    if (n == 0) return CopyResult::done;
-    if (n < 0) return CopyResult::failed;
+    if (n == 0) return CopyStatus::done;
+    if (n < 0) return CopyStatus::failed;
     if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
-      return CopyResult::failed;
+      return CopyStatus::failed;
   }
 }
 
 bool copyData(int in, int out, const FileStatus& source) {
   if (source.isRegular) {
-    CopyResult rc = kernelCopy(
+    CopyStatus rc = kernelCopy(
         [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
-    if (rc == CopyResult::unsupported) {
+    if (rc == CopyStatus::unsupported) {
       rc =
           kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); }, source.size);
     }
-    if (rc != CopyResult::unsupported) return rc == CopyResult::done;
+    if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
   }
-  return bufferedCopy(in, out) == CopyResult::done;
+  return bufferedCopy(in, out) == CopyStatus::done;
 }
 
-TransferResult copyFile(const std::string& source, const std::string& target, bool move) {
+TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
   // The source is opened first, so that a missing source leaves nothing behind.
   FileHandle in(source.c_str(), OpenMode::read);
-  if (!in.isOpen()) return TransferResult::failed;
+  if (!in.isOpen()) return TransferStatus::failed;
   FileStatus status;
   if (operations().statFile(in.fd(), &status) < 0 || status.isDirectory)
-    return TransferResult::failed;
+    return TransferStatus::failed;
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
-  if (out.fd() == -EEXIST) return TransferResult::targetTaken;
-  if (!out.isOpen()) return TransferResult::failed;
+  if (out.fd() == -EEXIST) return TransferStatus::targetTaken;
+  if (!out.isOpen()) return TransferStatus::failed;
 
   // Room for the whole file in one request is much cheaper than growing it
   // page by page. Only a courtesy: where it fails, the copy itself decides.
@@ -102,25 +102,25 @@ TransferResult copyFile(const std::string& source, const std::string& target, bo
   // takes nothing from anybody.
   if (!whole) {
     operations().removeFile(target.c_str());
-    return TransferResult::failed;
+    return TransferStatus::failed;
   }
   // A move that cannot remove its source has not moved: keeping both would
   // hand the same file on twice, so the copy goes again and the call fails.
   if (move && operations().removeFile(source.c_str()) < 0) {
     operations().removeFile(target.c_str());
-    return TransferResult::failed;
+    return TransferStatus::failed;
   }
-  return TransferResult::done;
+  return TransferStatus::done;
 }
 
 }  // namespace
 
-TransferResult transferFile(const std::string& source, const std::string& target, bool move,
+TransferStatus transferFile(const std::string& source, const std::string& target, bool move,
                             TransferState* state) {
   if (move && !state->crossesFileSystems) {
     int rc = operations().renameNoReplace(source.c_str(), target.c_str());
-    if (rc == 0) return TransferResult::done;
-    if (rc == -EEXIST) return TransferResult::targetTaken;
+    if (rc == 0) return TransferStatus::done;
+    if (rc == -EEXIST) return TransferStatus::targetTaken;
     if (rc == -EXDEV) state->crossesFileSystems = true;
     // Any other refusal (a folder the rename may not change, a missing
     // source or target folder) is left to the copy, which reports its own.

@@ -8,7 +8,7 @@
 
 namespace kelpanto::files {
 
-enum class TransferResult {
+enum class TransferStatus {
   done,         // the file is at the target path
   targetTaken,  // something else holds the target name by now: try the next one
   failed,       // not placed; the source is as it was and nothing new is left behind
@@ -20,7 +20,7 @@ struct TransferState {
   bool crossesFileSystems = false;
 };
 
-TransferResult transferFile(const std::string& source, const std::string& target, bool move,
+TransferStatus transferFile(const std::string& source, const std::string& target, bool move,
                             TransferState* state);
 
 }  // namespace kelpanto::files

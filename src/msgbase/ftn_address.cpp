@@ -1,18 +1,14 @@
 #include "msgbase/ftn_address.h"
 
-#include <new>
+#include "text/ascii.h"
 
 namespace kelpanto::msgbase {
 
 namespace {
 
-constexpr std::size_t kTextCacheSize = 41;
-static_assert(kTextCacheSize > FtnAddress::kMaxTextLength);
+// Each run of digits has always been read through a 40-byte buffer, 39
+// digits and a NUL; a longer run is where the address ends.
 constexpr std::size_t kMaxRunDigits = 39;
-
-bool isSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // Reads one run of digits at p; false when there is none or it is too long.
 bool readRun(const char*& p, std::uint16_t* value) {
@@ -45,10 +41,9 @@ char* appendNumber(char* out, std::uint16_t value) {
 }  // namespace
 
 void FtnAddress::parse(const char* text) {
-  textCache_.reset();
   zone = net = node = point = 0;
   if (text == nullptr) return;
-  while (isSpace(*text)) ++text;
+  while (text::isAsciiSpace(*text)) ++text;
 
   std::uint16_t numbers[4] = {0, 0, 0, 0};
   static constexpr char kSeparators[] = {':', '/', '.'};
@@ -69,19 +64,11 @@ void FtnAddress::parse(const char* text) {
   point = runs == 4 ? numbers[3] : 0;
 }
 
-const char* FtnAddress::text() {
-  if (!textCache_) {
-    textCache_.reset(new (std::nothrow) char[kTextCacheSize]);
-    if (!textCache_) return nullptr;
-  }
-  writeText(textCache_.get());
-  return textCache_.get();
-}
-
-std::size_t FtnAddress::writeText(char* start) const {
+FtnAddress::Text FtnAddress::text() const {
   // Written by hand: readers format two addresses per message, and printf's
   // machinery costs more than the rest of reading a short message.
-  char* out = start;
+  Text text;
+  char* out = text.chars_;
   out = appendNumber(out, zone);
   *out++ = ':';
   out = appendNumber(out, net);
@@ -92,16 +79,8 @@ std::size_t FtnAddress::writeText(char* start) const {
     out = appendNumber(out, point);
   }
   *out = 0;
-  return static_cast<std::size_t>(out - start);
-}
-
-void FtnAddress::assign(const FtnAddress& other) {
-  if (this == &other) return;
-  textCache_.reset();
-  zone = other.zone;
-  net = other.net;
-  node = other.node;
-  point = other.point;
+  text.length_ = static_cast<std::size_t>(out - text.chars_);
+  return text;
 }
 
 }  // namespace kelpanto::msgbase

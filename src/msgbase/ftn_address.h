@@ -6,7 +6,7 @@
 #include <compare>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string_view>
 
 namespace kelpanto::msgbase {
 
@@ -20,12 +20,6 @@ class FtnAddress {
   FtnAddress() = default;
   FtnAddress(std::uint16_t z, std::uint16_t n, std::uint16_t f, std::uint16_t p = 0)
       : zone(z), net(n), node(f), point(p) {}
-  // A copy takes the numbers only; its text form is its own.
-  FtnAddress(const FtnAddress& other) { assign(other); }
-  FtnAddress& operator=(const FtnAddress& other) {
-    assign(other);
-    return *this;
-  }
 
   // Reads leading white space, then digits ":" digits "/" digits and
   // optionally "." digits; whatever follows is ignored. Each number keeps its
@@ -33,30 +27,29 @@ class FtnAddress {
   // more than 39 digits is not read as a number: it ends the address there.
   void parse(const char* text);
 
-  // "zone:net/node", with ".point" only when the point is not 0. The text
-  // lives in the address until it is parsed, assigned or destroyed; null only
-  // when no memory could be had for it.
-  const char* text();
-
-  // The same text and a NUL written to out, which has room for
-  // kMaxTextLength + 1 bytes; returns the text's length.
+  // Five digits for each of the four numbers and three separators.
   static constexpr std::size_t kMaxTextLength = 23;  // 65535:65535/65535.65535
-  std::size_t writeText(char* out) const;
 
-  void assign(const FtnAddress& other);
+  // The text form held by value, so that an address stays a plain value
+  // (copied and moved as its four numbers) and a caller that prints one
+  // allocates nothing.
+  class Text {
+   public:
+    const char* c_str() const { return chars_; }
+    std::string_view view() const { return {chars_, length_}; }
 
-  friend bool operator==(const FtnAddress& a, const FtnAddress& b) {
-    return a.zone == b.zone && a.net == b.net && a.node == b.node && a.point == b.point;
-  }
-  friend std::strong_ordering operator<=>(const FtnAddress& a, const FtnAddress& b) {
-    if (auto c = a.zone <=> b.zone; c != 0) return c;
-    if (auto c = a.net <=> b.net; c != 0) return c;
-    if (auto c = a.node <=> b.node; c != 0) return c;
-    return a.point <=> b.point;
-  }
+   private:
+    friend class FtnAddress;
+    Text() = default;  // only text() makes one, and it always fills it
+    char chars_[kMaxTextLength + 1];
+    std::size_t length_ = 0;
+  };
 
- private:
-  std::unique_ptr<char[]> textCache_;
+  // "zone:net/node", with ".point" only when the point is not 0.
+  Text text() const;
+
+  friend bool operator==(const FtnAddress& a, const FtnAddress& b) = default;
+  friend std::strong_ordering operator<=>(const FtnAddress& a, const FtnAddress& b) = default;
 };
 
 }  // namespace kelpanto::msgbase

@@ -6,7 +6,9 @@
 #include <new>
 #include <string_view>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/file_handle.h"
+#include "text/ascii.h"
 
 namespace kelpanto::msgbase {
 
@@ -16,37 +18,16 @@ int standardOpen(const char* path, platform::OpenMode mode) {
   return platform::operations().openFile(path, mode, 0);
 }
 
-// Blank, or one of TAB, LF, VT, FF and CR, which stand together in ASCII.
-bool isScanSpace(char c) { return c == ' ' || static_cast<unsigned char>(c - '\t') <= '\r' - '\t'; }
-
-// A number of a kludge line. A field takes its low 16 bits, as a store into
-// a 16-bit field always did; it equals a field only when it lies within
-// 0..65535 as written, so 4294967346 (2^32 + 50) is not net 50.
+// A number of a kludge line as "%d" reads it, and whether it lay outside
+// the 32-bit range, where "%d" keeps it modulo 2^32. A field takes its low
+// 16 bits, as a store into a 16-bit field always did (2^32 is a multiple of
+// 2^16, so the wrapped value keeps them); it equals a field only when
+// it lies within 0..65535 as written, so 4294967346 (2^32 + 50) is not 50.
 struct KludgeNumber {
-  std::uint16_t low16 = 0;
-  bool fitsField = true;
+  std::int32_t value = 0;
+  bool wrapped = false;
+  std::uint16_t low16() const { return static_cast<std::uint16_t>(value & 0xFFFF); }
 };
-
-// What "%d" reads: white space, an optional sign and digits. False when no
-// digit follows.
-bool scanInt(const char*& p, KludgeNumber* value) {
-  const char* q = p;
-  while (isScanSpace(*q)) ++q;
-  bool negative = false;
-  if (*q == '+' || *q == '-') negative = *q++ == '-';
-  if (*q < '0' || *q > '9') return false;
-  std::uint32_t magnitude = 0;  // stops growing once it is past a field's range
-  std::uint16_t low = 0;        // modulo 2^16, exact however long the number
-  for (; *q >= '0' && *q <= '9'; ++q) {
-    unsigned digit = static_cast<unsigned>(*q - '0');
-    low = static_cast<std::uint16_t>(low * 10 + digit);
-    if (magnitude <= 0xFFFF) magnitude = magnitude * 10 + digit;
-  }
-  value->low16 = negative ? static_cast<std::uint16_t>(0u - low) : low;
-  value->fitsField = magnitude <= 0xFFFF && (!negative || magnitude == 0);
-  p = q;
-  return true;
-}
 
 // A small scanf for the kludge formats: "%d" reads a number, a blank skips
 // any white space (none included), any other character must match itself.
@@ -55,11 +36,11 @@ int scanNumbers(const char* p, const char* format, KludgeNumber* out) {
   int count = 0;
   for (const char* f = format; *f != 0; ++f) {
     if (f[0] == '%' && f[1] == 'd') {
-      if (!scanInt(p, &out[count])) break;
+      if (!scanDecimal(p, OutOfRange::wrap, &out[count].value, &out[count].wrapped)) break;
       ++count;
       ++f;
     } else if (*f == ' ') {
-      while (isScanSpace(*p)) ++p;
+      while (text::isAsciiSpace(*p)) ++p;
     } else {
       if (*p != *f) break;
       ++p;
@@ -69,7 +50,7 @@ int scanNumbers(const char* p, const char* format, KludgeNumber* out) {
 }
 
 bool sameAs(const KludgeNumber& number, std::uint16_t field) {
-  return number.fitsField && number.low16 == field;
+  return !number.wrapped && number.value >= 0 && number.value <= 0xFFFF && number.low16() == field;
 }
 
 // Where each marker first occurs in the body, found in one pass: every
@@ -134,12 +115,12 @@ void readPoints(const Kludges& kludges, MessageView* info) {
   if (const char* p = kludges.after(Kludges::fmpt)) {
     KludgeNumber number;
     scanNumbers(p, "%d", &number);
-    info->orig.point = number.low16;
+    info->orig.point = number.low16();
   }
   if (const char* p = kludges.after(Kludges::topt)) {
     KludgeNumber number;
     scanNumbers(p, "%d", &number);
-    info->dest.point = number.low16;
+    info->dest.point = number.low16();
   }
 }
 
@@ -149,11 +130,11 @@ void readZones(const Kludges& kludges, const StoredMessageHeader& header, Messag
   KludgeNumber n[6];
   // From the blank after "INTL", which the first number's white space takes.
   if (scanNumbers(intl - 1, "%d:%d/%d %d:%d/%d", n) == 6) {
-    info->orig.zone = n[3].low16;
-    info->orig.net = n[4].low16;
-    info->orig.node = n[5].low16;
+    info->orig.zone = n[3].low16();
+    info->orig.net = n[4].low16();
+    info->orig.node = n[5].low16();
     if (sameAs(n[1], header.destNet) && sameAs(n[2], header.destNode)) {
-      info->dest.zone = n[0].low16;
+      info->dest.zone = n[0].low16();
     } else {
       // The line speaks of another destination: trust the header's and
       // assume the origin's zone.
@@ -167,7 +148,7 @@ void readZones(const Kludges& kludges, const StoredMessageHeader& header, Messag
   KludgeNumber m[4];
   if (scanNumbers(msgId, "%d:%d/%d.%d", m) == 4 && sameAs(m[1], info->orig.net) &&
       sameAs(m[2], info->orig.node) && sameAs(m[3], info->orig.point))
-    info->orig.zone = m[0].low16;
+    info->orig.zone = m[0].low16();
 }
 
 constexpr std::uint32_t key(const char* three) {
@@ -175,9 +156,10 @@ constexpr std::uint32_t key(const char* three) {
          static_cast<std::uint32_t>(static_cast<unsigned char>(three[2])) << 16;
 }
 
-// The FLAGS names in a small hash table of their three-byte keys, so that
-// each window of the line costs one multiplication and a probe or two. A
-// key is never 0 (a window holds no NUL), so 0 marks a free slot.
+// The FLAGS names (three characters each, as stored_message.h checks) in a
+// small hash table of their three-byte keys, so that each window of the line
+// costs one multiplication and a probe or two. A key is never 0 (a window
+// holds no NUL), so 0 marks a free slot.
 constexpr int kFlagSlotBits = 6;
 constexpr std::size_t kFlagSlots = std::size_t{1} << kFlagSlotBits;
 static_assert(kFlagSlots >= 2 * kFlagsNameCount);
@@ -195,7 +177,6 @@ constexpr std::size_t flagSlot(std::uint32_t key) {
 constexpr std::array<FlagSlot, kFlagSlots> flagTable() {
   std::array<FlagSlot, kFlagSlots> table{};
   for (const FlagsName& flag : kFlagsNames) {
-    if (std::char_traits<char>::length(flag.name) != 3) throw "names are 3 characters";
     std::size_t at = flagSlot(key(flag.name));
     while (table[at].key != 0) at = (at + 1) % kFlagSlots;
     table[at] = {key(flag.name), flag.mask, flag.isAttribute};

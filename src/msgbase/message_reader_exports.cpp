@@ -20,15 +20,6 @@ void put(char* buffer, std::string_view text) {
   buffer[text.size()] = 0;
 }
 
-// An address's text form in a buffer of the caller's.
-struct AddressText {
-  char text[kelpanto::msgbase::FtnAddress::kMaxTextLength + 1];
-  std::size_t length;
-  explicit AddressText(const kelpanto::msgbase::FtnAddress& address)
-      : length(address.writeText(text)) {}
-  std::string_view view() const { return {text, length}; }
-};
-
 struct LetterText {
   char text[kelpanto::msgbase::kMaxLetters];
   std::size_t length;
@@ -50,8 +41,8 @@ extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName
     ReadStatus status = kelpanto::msgbase::readMessageView(fileName, &view, options);
     if (status != ReadStatus::ok) return static_cast<int32_t>(status);
     // Everything is worked out before the first buffer is touched.
-    AddressText dest(view.dest);
-    AddressText orig(view.orig);
+    auto dest = view.dest.text();
+    auto orig = view.orig.text();
     LetterText letters(view.bits);
     put(toName, view.toName);
     put(fromName, view.fromName);
@@ -81,8 +72,8 @@ extern "C" unsigned long RXKELMSGINFO(const char*, unsigned long argc, RXSTRING*
     if (stem != nullptr &&
         kelpanto::msgbase::readMessageView(file, &view, options) == ReadStatus::ok) {
       static constexpr const char* kTails[] = {"TO", "FROM", "SUBJ", "ATO", "AFROM", "ATTR"};
-      AddressText dest(view.dest);
-      AddressText orig(view.orig);
+      auto dest = view.dest.text();
+      auto orig = view.orig.text();
       LetterText letters(view.bits);
       const std::string_view values[] = {view.toName, view.fromName, view.subject,
                                          dest.view(), orig.view(),   letters.view()};

@@ -32,11 +32,12 @@ constexpr unsigned kMessagePermissions = 0666;
 // The message text: the content of the file that body names or, when it
 // names none, body itself; in both cases up to its first NUL. False when the
 // text cannot be had whole: the file cannot be read, or a literal text does
-// not fit the text buffer with its NUL.
-bool takeBody(const char* body, std::string& text) {
+// not fit the text buffer with its NUL. A body that is text only is never
+// opened.
+bool takeBody(const char* body, bool bodyIsText, std::string& text) {
   text.clear();
   if (body == nullptr) return true;
-  {
+  if (!bodyIsText) {
     FileHandle file(body, OpenMode::read);
     platform::FileStatus status;
     // A folder opens for reading here but was never a body file.
@@ -98,7 +99,11 @@ const char* sendMail(const NetmailRequest& request) {
   if (request.directory == nullptr) return nullptr;
 
   std::string text;
-  if (!takeBody(request.body, text)) return nullptr;
+  if (!takeBody(request.body, request.bodyIsText, text)) return nullptr;
+  // 0x8D is the soft carriage return of stored message text, which readers
+  // drop or break the line at. In code page 866 the same byte is the
+  // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
+  // looks the same and survives every reader.
   for (char& c : text)
     if (c == '\x8D') c = 'H';
 

@@ -23,6 +23,9 @@ struct NetmailRequest {
   const char* attributeLetters = nullptr;
   const char* programId = nullptr;
   const char* body = nullptr;
+  // The body is the text itself, never a file name: for callers inside the
+  // library whose text could name a file only by accident.
+  bool bodyIsText = false;
 };
 
 // Writes the message as the next free "N.msg" and returns its path, held by

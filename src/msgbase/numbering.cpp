@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <cstring>
-#include <limits>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/platform.h"
 
 namespace kelpanto::msgbase {
@@ -23,10 +23,6 @@ std::uint32_t serialAfter(std::uint32_t current) {
   return static_cast<std::uint32_t>(seconds << 8);
 }
 
-bool isScanSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 struct Scan {
   std::int32_t highest = 0;
 };
@@ -43,26 +39,7 @@ bool visit(void* context, const char* name, bool isDirectory) {
 }  // namespace
 
 bool scanMessageNumber(const char* name, std::int32_t* number) {
-  const char* p = name;
-  while (isScanSpace(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') negative = *p++ == '-';
-  if (*p < '0' || *p > '9') return false;
-  // Accumulate as a magnitude; one beyond INT32_MAX is still a valid negative.
-  constexpr std::uint64_t kLimit = std::uint64_t{std::numeric_limits<std::int32_t>::max()} + 1;
-  std::uint64_t magnitude = 0;
-  bool tooLarge = false;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
-    if (magnitude > kLimit) {
-      tooLarge = true;
-      magnitude = kLimit + 1;  // stays out of range without overflowing
-    }
-  }
-  if (tooLarge || (!negative && magnitude == kLimit)) return false;
-  *number = negative ? static_cast<std::int32_t>(-static_cast<std::int64_t>(magnitude))
-                     : static_cast<std::int32_t>(magnitude);
-  return true;
+  return scanDecimal(name, OutOfRange::refuse, number);
 }
 
 bool hasMsgExtension(const char* name) {
@@ -102,12 +79,6 @@ MsgIdSerialClaim::~MsgIdSerialClaim() {
   if (!kept_) msgIdSerial.compare_exchange_strong(expected, previous_);
 }
 
-std::uint32_t nextMsgIdSerial() {
-  MsgIdSerialClaim claim;
-  claim.keep();
-  return claim.serial();
-}
-
-void setMsgIdSerial(std::uint32_t value) { msgIdSerial.store(value); }
+void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial.store(serial); }
 
 }  // namespace kelpanto::msgbase

@@ -55,11 +55,9 @@ class MsgIdSerialClaim {
   bool kept_ = false;
 };
 
-// Takes the next serial for good.
-std::uint32_t nextMsgIdSerial();
-
-// Puts the counter at a value: 0 is its state in a fresh process (tests only).
-void setMsgIdSerial(std::uint32_t value);
-inline void resetMsgIdSerial() { setMsgIdSerial(0); }
+// Puts the counter at a serial, as if a message had just taken it; 0 puts
+// it back to its state in a fresh process, so that the next serial comes
+// from the clock again.
+void commitMsgIdSerial(std::uint32_t serial);
 
 }  // namespace kelpanto::msgbase

@@ -26,6 +26,26 @@ constexpr std::uint16_t StoredMessageHeader::*kNumberFields[] = {
 static_assert(kNumbersOffset + 2 * std::size(kNumberFields) == kHeaderSize);
 static_assert(2 * kNameFieldSize + kSubjectFieldSize + kDateFieldSize == kNumbersOffset);
 
+// Walks the fields of header in their file order, handing each text field
+// and each number with its offset to the two visitors; encoding and decoding
+// are the same walk with the bytes going either way.
+template <typename Header, typename TextVisitor, typename NumberVisitor>
+void forEachField(Header& header, TextVisitor text, NumberVisitor number) {
+  std::size_t at = 0;
+  auto textField = [&](auto& field) {
+    text(field, sizeof field, at);
+    at += sizeof field;
+  };
+  textField(header.fromUserName);
+  textField(header.toUserName);
+  textField(header.subject);
+  textField(header.dateTime);
+  for (auto field : kNumberFields) {
+    number(header.*field, at);
+    at += 2;
+  }
+}
+
 // Letter to bit, for the writer: index by the upper-case byte.
 struct LetterBit {
   bool isFlag = false;
@@ -56,37 +76,25 @@ int wrap(int value, int limit) { return ((value % limit) + limit) % limit; }
 }  // namespace
 
 void encodeHeader(const StoredMessageHeader& header, unsigned char (&out)[kHeaderSize]) {
-  unsigned char* p = out;
-  auto text = [&p](const char* field, std::size_t width) {
-    std::memcpy(p, field, width);
-    p += width;
-  };
-  text(header.fromUserName, kNameFieldSize);
-  text(header.toUserName, kNameFieldSize);
-  text(header.subject, kSubjectFieldSize);
-  text(header.dateTime, kDateFieldSize);
-  for (auto field : kNumberFields) {
-    std::uint16_t value = header.*field;
-    *p++ = static_cast<unsigned char>(value & 0xFF);
-    *p++ = static_cast<unsigned char>(value >> 8);
-  }
+  forEachField(
+      header,
+      [&out](const char* field, std::size_t width, std::size_t at) {
+        std::memcpy(out + at, field, width);
+      },
+      [&out](std::uint16_t value, std::size_t at) {
+        out[at] = static_cast<unsigned char>(value & 0xFF);
+        out[at + 1] = static_cast<unsigned char>(value >> 8);
+      });
 }
 
 StoredMessageHeader decodeHeader(const unsigned char (&in)[kHeaderSize]) {
   StoredMessageHeader header;
-  const unsigned char* p = in;
-  auto text = [&p](char* field, std::size_t width) {
-    std::memcpy(field, p, width);
-    p += width;
-  };
-  text(header.fromUserName, kNameFieldSize);
-  text(header.toUserName, kNameFieldSize);
-  text(header.subject, kSubjectFieldSize);
-  text(header.dateTime, kDateFieldSize);
-  for (auto field : kNumberFields) {
-    header.*field = static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    p += 2;
-  }
+  forEachField(
+      header,
+      [&in](char* field, std::size_t width, std::size_t at) { std::memcpy(field, in + at, width); },
+      [&in](std::uint16_t& value, std::size_t at) {
+        value = static_cast<std::uint16_t>(in[at] | (in[at + 1] << 8));
+      });
   return header;
 }
 
@@ -115,11 +123,6 @@ MessageBits bitsFromLetters(const char* letters) {
   return bits;
 }
 
-std::string lettersFromBits(MessageBits bits) {
-  char letters[kMaxLetters];
-  return std::string(letters, writeLetters(bits, letters));
-}
-
 std::size_t writeLetters(MessageBits bits, char* out) {
   // Bit 10 of the attribute word has no letter.
   constexpr unsigned kLettered = 0xFFFF & ~(1u << 10);
@@ -134,42 +137,50 @@ std::size_t writeLetters(MessageBits bits, char* out) {
 }
 
 void appendKludgeLines(std::string& out, const KludgeLines& lines) {
-  char line[128];
-  auto put = [&out, &line](int length) {
-    out += '\x01';
-    out.append(line, static_cast<std::size_t>(length));
-    out += '\r';
-  };
   const FtnAddress& d = lines.dest;
   const FtnAddress& o = lines.orig;
-  if (d.point != 0) put(std::snprintf(line, sizeof line, "TOPT %u", unsigned{d.point}));
-  if (o.point != 0) put(std::snprintf(line, sizeof line, "FMPT %u", unsigned{o.point}));
-  put(std::snprintf(line, sizeof line, "INTL %u:%u/%u %u:%u/%u", unsigned{d.zone}, unsigned{d.net},
-                    unsigned{d.node}, unsigned{o.zone}, unsigned{o.net}, unsigned{o.node}));
+  auto pointLine = [&out](std::string_view marker, std::uint16_t point) {
+    if (point == 0) return;
+    out += marker;
+    out += std::to_string(point);
+    out += '\r';
+  };
+  pointLine(kToptMarker, d.point);
+  pointLine(kFmptMarker, o.point);
+  // INTL names the two nodes; their points stand in TOPT and FMPT.
+  out += kIntlMarker;
+  out += FtnAddress(d.zone, d.net, d.node).text().view();
+  out += ' ';
+  out += FtnAddress(o.zone, o.net, o.node).text().view();
+  out += '\r';
   if (lines.kludgeFlags != 0) {
-    out += "\001FLAGS";
+    out += kFlagsMarker;
+    const char* separator = "";
     for (std::size_t bit = 0; bit < 16; ++bit)
       if ((lines.kludgeFlags >> bit & 1) != 0) {
-        out += ' ';
+        out += separator;
         out += kFlagsNames[bit].name;
+        separator = " ";
       }
     out += '\r';
   }
-  // The origin's own text form, as every other place shows an address.
-  FtnAddress origin = o;
-  const char* originText = origin.text();
-  out += "\001MSGID: ";
-  out += originText != nullptr ? originText : "";
-  std::snprintf(line, sizeof line, " %08lx", static_cast<unsigned long>(lines.msgIdSerial));
-  out += line;
+  char serial[9];
+  std::snprintf(serial, sizeof serial, "%08lx", static_cast<unsigned long>(lines.msgIdSerial));
+  out += kMsgIdMarker;
+  out += o.text().view();
+  out += ' ';
+  out += serial;
   out += '\r';
   if (lines.replyId != nullptr && lines.replyId[0] != 0) {
-    out += "\001REPLY: ";
+    out += kReplyMarker;
     out += lines.replyId;
     out += '\r';
   }
   if (lines.programId != nullptr && lines.programId[0] != 0) {
-    out += "\001PID: ";
+    // The reader takes "PID:" with or without a blank after it; the writer
+    // has always put one.
+    out += kPidMarker;
+    out += ' ';
     out += lines.programId;
     out += '\r';
   }

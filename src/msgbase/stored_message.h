@@ -4,6 +4,7 @@
 // string, so that the writer and the reader cannot drift apart.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -85,10 +86,9 @@ struct MessageBits {
 // The writer's reading of a letter string: a to z count as upper case, any
 // character that is not a letter of the tables is ignored. Null sets nothing.
 MessageBits bitsFromLetters(const char* letters);
-// The reader's answer: attribute letters bit 0 to 15, then the FLAGS letters.
-std::string lettersFromBits(MessageBits bits);
-// The same letters written to out, which has room for kMaxLetters; returns
-// how many there are.
+// The reader's answer, written to out, which has room for kMaxLetters:
+// attribute letters bit 0 to 15, then the FLAGS letters. Returns how many
+// there are.
 inline constexpr std::size_t kMaxLetters = 31;
 std::size_t writeLetters(MessageBits bits, char* out);
 
@@ -129,12 +129,35 @@ inline constexpr FlagsName kFlagsNames[kFlagsNameCount] = {
     {"TRS", true, attribute::kInTransit},
 };
 
-// Markers the reader searches for (0x01 and the keyword).
+// The writer finds the name of kludgeFlags bit n at row n and the reader
+// compares three-byte windows of the line, so a row out of place or a name
+// of another length would write or read the wrong flag.
+constexpr bool flagsNamesFitTheirBits() {
+  for (std::size_t i = 0; i < kFlagsNameCount; ++i) {
+    const FlagsName& row = kFlagsNames[i];
+    if (std::char_traits<char>::length(row.name) != 3) return false;
+    if (i < 16 ? row.isAttribute || row.mask != (1u << i)
+               : !row.isAttribute || !std::has_single_bit(row.mask))
+      return false;
+    for (std::size_t j = 0; j < i; ++j)
+      if (std::string_view(kFlagsNames[j].name) == row.name ||
+          (kFlagsNames[j].isAttribute == row.isAttribute && kFlagsNames[j].mask == row.mask))
+        return false;
+  }
+  return true;
+}
+static_assert(flagsNamesFitTheirBits(),
+              "rows 0 to 15 are kludgeFlags bits 0 to 15, the rest one attribute bit each, "
+              "every name three characters and each name and bit once");
+
+// The kludge markers (0x01 and the keyword), as the writer writes them and
+// the reader searches for them. The reader never looks for REPLY.
 inline constexpr std::string_view kFmptMarker = "\001FMPT ";
 inline constexpr std::string_view kToptMarker = "\001TOPT ";
 inline constexpr std::string_view kIntlMarker = "\001INTL ";
 inline constexpr std::string_view kMsgIdMarker = "\001MSGID: ";
 inline constexpr std::string_view kFlagsMarker = "\001FLAGS ";
+inline constexpr std::string_view kReplyMarker = "\001REPLY: ";
 inline constexpr std::string_view kPidMarker = "\001PID:";
 
 // What the writer puts in front of the message text, in the fixed order

@@ -19,7 +19,9 @@ inline constexpr std::size_t kHeaderSize = 8;
 inline constexpr std::size_t kFileCountOffset = 7;
 inline constexpr unsigned kMaxFiles = 15;
 inline constexpr std::size_t kRecordSize = 13;
-// Readers written for this format hold a name in 600 bytes, zero included.
+// Readers written for this format hold a name in 600 bytes, zero included,
+// so the compiler refuses a longer one. It is the same number as the
+// queries' line buffer but not the same rule: either may change alone.
 inline constexpr std::size_t kNameBufferSize = 600;
 
 inline std::uint16_t readLe16(const unsigned char* p) {

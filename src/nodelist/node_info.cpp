@@ -4,13 +4,12 @@
 #include <string_view>
 
 #include "msgbase/ftn_address.h"
+#include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 
 namespace kelpanto::nodelist {
 
 namespace {
-
-constexpr std::size_t kLineLength = 600;
 
 // Splits text the way a separator-skipping tokenizer does: runs of separators
 // are skipped, so an empty field yields no token, and the separator set may
@@ -36,45 +35,38 @@ class Tokenizer {
   std::string_view rest_;
 };
 
-std::string withBlanks(std::string_view text) {
-  std::string value(text);
-  for (char& c : value)
-    if (c == '_') c = ' ';
-  return value;
-}
-
 }  // namespace
 
-NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
+NodeInfoStatus nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
   msgbase::FtnAddress address;
   address.parse(addressText);
-  if (address.zone == 0) return NodeInfoResult::invalid;
-  if (indexPath == nullptr) return NodeInfoResult::error;
+  if (address.zone == 0) return NodeInfoStatus::invalid;
+  if (indexPath == nullptr) return NodeInfoStatus::error;
 
-  char line[kLineLength];
+  char line[kLineBufferSize];
   switch (nodeLookup(indexPath, address, line, sizeof line)) {
     case NodeLookupStatus::found:
       break;
     case NodeLookupStatus::notListed:
-      return NodeInfoResult::unlisted;
+      return NodeInfoStatus::unlisted;
     default:
-      return NodeInfoResult::error;
+      return NodeInfoStatus::error;
   }
 
   std::string_view text(line);
   std::size_t comma = text.find(',');
-  if (comma == std::string_view::npos) return NodeInfoResult::error;
+  if (comma == std::string_view::npos) return NodeInfoStatus::error;
   Tokenizer tokens(text.substr(comma + 1));
   std::optional<std::string_view> number = tokens.next(",");
   std::optional<std::string_view> name = tokens.next(",");
   std::optional<std::string_view> location = tokens.next(",");
   std::optional<std::string_view> sysop = tokens.next(",");
-  if (!number || !name || !location || !sysop) return NodeInfoResult::error;
+  if (!number || !name || !location || !sysop) return NodeInfoStatus::error;
 
   NodeInfo result;
-  result.name = withBlanks(*name);
-  result.location = withBlanks(*location);
-  result.sysop = withBlanks(*sysop);
+  result.name = underscoresToBlanks(*name);
+  result.location = underscoresToBlanks(*location);
+  result.sysop = underscoresToBlanks(*sysop);
   while (std::optional<std::string_view> token = tokens.next(",\n")) {
     if (*token == "CM") result.cm = true;
     if (*token == "LO") result.lo = true;
@@ -82,21 +74,7 @@ NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo
   }
   result.line = std::string(text);
   *info = std::move(result);
-  return NodeInfoResult::ok;
-}
-
-const char* resultWord(NodeInfoResult result) {
-  switch (result) {
-    case NodeInfoResult::ok:
-      return "OK";
-    case NodeInfoResult::unlisted:
-      return "UNLISTED";
-    case NodeInfoResult::invalid:
-      return "INVALID";
-    case NodeInfoResult::error:
-      break;
-  }
-  return "ERROR";
+  return NodeInfoStatus::ok;
 }
 
 }  // namespace kelpanto::nodelist

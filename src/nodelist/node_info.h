@@ -5,7 +5,7 @@
 
 namespace kelpanto::nodelist {
 
-enum class NodeInfoResult { ok, error, unlisted, invalid };
+enum class NodeInfoStatus { ok, error, unlisted, invalid };
 
 // The values of the stem variables, in the form the script sees them.
 struct NodeInfo {
@@ -22,8 +22,6 @@ struct NodeInfo {
 // touched); error: no index path, an unreadable index or nodelist, or a line
 // with fewer than four fields behind its keyword; unlisted: no such node.
 // info is filled only for ok. Values are whole, however long the line.
-NodeInfoResult nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info);
-
-const char* resultWord(NodeInfoResult result);
+NodeInfoStatus nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info);
 
 }  // namespace kelpanto::nodelist

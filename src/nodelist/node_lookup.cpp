@@ -82,18 +82,90 @@ int compareRecord(const unsigned char* record, const msgbase::FtnAddress& key) {
   return 0;
 }
 
-enum class Probe { equal, below, above, unreadable };
+// Where the records lie: from start to the end of the file.
+struct RecordTable {
+  std::uint64_t start = kHeaderSize;
+  std::uint64_t count = 0;
+};
 
-Probe probe(const IndexReader& index, std::uint64_t tableStart, std::uint64_t i,
-            const msgbase::FtnAddress& key, unsigned char* record) {
-  if (!index.read(record, kRecordSize, tableStart + kRecordSize * i)) return Probe::unreadable;
-  int c = compareRecord(record, key);
-  return c == 0 ? Probe::equal : c < 0 ? Probe::below : Probe::above;
+enum class Search { found, absent, unreadable };
+
+// The number of nodelists the header names; 0 for a header that is not one
+// of an index.
+unsigned readFileCount(const IndexReader& index) {
+  unsigned char header[kHeaderSize];
+  if (!index.read(header, sizeof header, 0) ||
+      std::memcmp(header, kIndexMagic, sizeof kIndexMagic) != 0)
+    return 0;
+  unsigned fileCount = header[kFileCountOffset];
+  return fileCount <= kMaxFiles ? fileCount : 0;
+}
+
+// The table begins behind the file list. A file list that runs past the end
+// leaves no room for a table.
+RecordTable locateTable(const IndexReader& index, unsigned fileCount, std::uint64_t fileSize) {
+  RecordTable table;
+  for (unsigned entry = 0; entry < fileCount && table.start < fileSize; ++entry) {
+    unsigned char lengthBytes[2];
+    if (!index.read(lengthBytes, 2, table.start)) {
+      table.start = fileSize;
+      break;
+    }
+    table.start += 2 + readLe16(lengthBytes) + 4;
+  }
+  table.count = table.start < fileSize ? (fileSize - table.start) / kRecordSize : 0;
+  return table;
+}
+
+// Bounds move to mid itself, so that the window of at most six records
+// left over is the same every time and duplicates resolve the same way.
+// Once the span fits one block it is read whole for the probes to come.
+Search narrow(IndexReader& index, const RecordTable& table, const msgbase::FtnAddress& key,
+              std::uint64_t* low, std::uint64_t* high, unsigned char* record) {
+  while (*high - *low > 5) {
+    std::uint64_t last = std::min(*high, table.count - 1);
+    std::uint64_t span = (last - *low + 1) * kRecordSize;
+    if (!index.holdsBlock() && span <= IndexReader::kBlockSize &&
+        !index.holdBlock(table.start + kRecordSize * *low, static_cast<std::size_t>(span)))
+      return Search::unreadable;
+    std::uint64_t mid = (*low + *high) / 2;
+    if (!index.read(record, kRecordSize, table.start + kRecordSize * mid))
+      return Search::unreadable;
+    int c = compareRecord(record, key);
+    if (c == 0) return Search::found;
+    (c < 0 ? *low : *high) = mid;
+  }
+  return Search::absent;
+}
+
+// The window left by narrow, read with one call and scanned in order.
+Search scanWindow(const IndexReader& index, const RecordTable& table,
+                  const msgbase::FtnAddress& key, std::uint64_t low, std::uint64_t high,
+                  unsigned char* record) {
+  if (low >= table.count) return Search::absent;
+  std::uint64_t last = std::min(high, table.count - 1);
+  unsigned char window[6 * kRecordSize];
+  std::size_t size = static_cast<std::size_t>(last - low + 1) * kRecordSize;
+  if (!index.read(window, size, table.start + kRecordSize * low)) return Search::unreadable;
+  for (std::size_t at = 0; at < size; at += kRecordSize) {
+    if (compareRecord(window + at, key) == 0) {
+      std::memcpy(record, window + at, kRecordSize);
+      return Search::found;
+    }
+  }
+  return Search::absent;
+}
+
+Search findRecord(IndexReader& index, const RecordTable& table, const msgbase::FtnAddress& key,
+                  unsigned char* record) {
+  std::uint64_t low = 0, high = table.count;
+  Search narrowed = narrow(index, table, key, &low, &high, record);
+  return narrowed != Search::absent ? narrowed : scanWindow(index, table, key, low, high, record);
 }
 
 // The name of file entry `number` (1-based), cut at its first zero byte. A
-// name longer than the 600 bytes such readers have always held is read whole
-// rather than refused: a longer path is still a valid path here.
+// name longer than the kNameBufferSize bytes such readers have always held
+// is read whole rather than refused: a longer path is still a valid path.
 class EntryName {
  public:
   bool load(const IndexReader& index, unsigned number) {
@@ -145,97 +217,51 @@ std::size_t readLine(int fd, std::uint64_t offset, char* line, std::size_t limit
   return got;
 }
 
+// The line at offset of the nodelist called name, zero-terminated in line.
+NodeLookupStatus deliverLine(const char* name, std::uint32_t offset, char* line,
+                             std::size_t maxLineLength) {
+  if (maxLineLength < 2) return NodeLookupStatus::nodelistUnreadable;
+  FileHandle textFile(name, OpenMode::read);
+  if (!textFile.isOpen()) return NodeLookupStatus::nodelistUnreadable;
+  std::size_t got = readLine(textFile.fd(), offset, line, maxLineLength - 1);
+  if (got == 0) return NodeLookupStatus::nodelistUnreadable;
+  line[got] = 0;
+  return NodeLookupStatus::found;
+}
+
 }  // namespace
 
 NodeLookupStatus nodeLookup(const char* indexPath, const msgbase::FtnAddress& key, char* line,
                             std::size_t maxLineLength) {
   if (indexPath == nullptr) return NodeLookupStatus::indexUnreadable;
 
-  unsigned char record[kRecordSize];
-  std::uint32_t lineOffset = 0;
   EntryName name;
+  std::uint32_t lineOffset = 0;
   {
     FileHandle indexFile(indexPath, OpenMode::read);
     if (!indexFile.isOpen()) return NodeLookupStatus::indexUnreadable;
     IndexReader index(indexFile.fd());
-
-    unsigned char header[kHeaderSize];
-    if (!index.read(header, sizeof header, 0) ||
-        std::memcmp(header, kIndexMagic, sizeof kIndexMagic) != 0)
-      return NodeLookupStatus::indexUnreadable;
-    unsigned fileCount = header[kFileCountOffset];
-    if (fileCount == 0 || fileCount > kMaxFiles) return NodeLookupStatus::indexUnreadable;
-
+    unsigned fileCount = readFileCount(index);
     platform::FileStatus status;
-    if (operations().statFile(indexFile.fd(), &status) < 0)
+    if (fileCount == 0 || operations().statFile(indexFile.fd(), &status) < 0)
       return NodeLookupStatus::indexUnreadable;
 
-    // A file list that runs past the end leaves no room for a table.
-    std::uint64_t tableStart = kHeaderSize;
-    for (unsigned entry = 0; entry < fileCount && tableStart < status.size; ++entry) {
-      unsigned char lengthBytes[2];
-      if (!index.read(lengthBytes, 2, tableStart)) {
-        tableStart = status.size;
+    unsigned char record[kRecordSize];
+    switch (findRecord(index, locateTable(index, fileCount, status.size), key, record)) {
+      case Search::found:
         break;
-      }
-      tableStart += 2 + readLe16(lengthBytes) + 4;
-    }
-    std::uint64_t count = tableStart < status.size ? (status.size - tableStart) / kRecordSize : 0;
-
-    // Bounds move to mid itself, and the window of at most six records left
-    // is scanned in order, so duplicates resolve the same way every time.
-    std::uint64_t low = 0, high = count;
-    bool found = false;
-    while (!found && high - low > 5) {
-      std::uint64_t last = std::min(high, count - 1);
-      std::uint64_t span = (last - low + 1) * kRecordSize;
-      if (!index.holdsBlock() && span <= IndexReader::kBlockSize &&
-          !index.holdBlock(tableStart + kRecordSize * low, static_cast<std::size_t>(span)))
+      case Search::absent:
+        return NodeLookupStatus::notListed;
+      case Search::unreadable:
         return NodeLookupStatus::indexUnreadable;
-      std::uint64_t mid = (low + high) / 2;
-      switch (probe(index, tableStart, mid, key, record)) {
-        case Probe::equal:
-          found = true;
-          break;
-        case Probe::below:
-          low = mid;
-          break;
-        case Probe::above:
-          high = mid;
-          break;
-        case Probe::unreadable:
-          return NodeLookupStatus::indexUnreadable;
-      }
     }
-    // The window is read with one call and scanned in the same order.
-    if (!found && low < count) {
-      std::uint64_t last = std::min(high, count - 1);
-      unsigned char window[6 * kRecordSize];
-      std::size_t size = static_cast<std::size_t>(last - low + 1) * kRecordSize;
-      if (!index.read(window, size, tableStart + kRecordSize * low))
-        return NodeLookupStatus::indexUnreadable;
-      for (std::size_t at = 0; !found && at < size; at += kRecordSize) {
-        if (compareRecord(window + at, key) == 0) {
-          std::memcpy(record, window + at, kRecordSize);
-          found = true;
-        }
-      }
-    }
-    if (!found) return NodeLookupStatus::notListed;
-
     unsigned fileNumber = record[8] & 0x0F;
-    if (fileNumber == 0 || fileNumber > fileCount) return NodeLookupStatus::nodelistUnreadable;
-    if (!name.load(index, fileNumber)) return NodeLookupStatus::nodelistUnreadable;
+    if (fileNumber == 0 || fileNumber > fileCount || !name.load(index, fileNumber))
+      return NodeLookupStatus::nodelistUnreadable;
     lineOffset = readLe32(record + 9);
   }  // the index is closed before the text file is opened
 
-  if (maxLineLength < 2) return NodeLookupStatus::nodelistUnreadable;
-  FileHandle textFile(name.get(), OpenMode::read);
-  if (!textFile.isOpen()) return NodeLookupStatus::nodelistUnreadable;
-  std::size_t got = readLine(textFile.fd(), lineOffset, line, maxLineLength - 1);
-  if (got == 0) return NodeLookupStatus::nodelistUnreadable;
-  line[got] = 0;
-  return NodeLookupStatus::found;
+  return deliverLine(name.get(), lineOffset, line, maxLineLength);
 }
 
 }  // namespace kelpanto::nodelist

@@ -56,13 +56,6 @@ std::optional<std::uint16_t> readNumber(std::string_view text) {
   return static_cast<std::uint16_t>(value);
 }
 
-std::string addressText(std::uint16_t zone, std::uint16_t net, std::uint16_t node,
-                        std::uint16_t point) {
-  std::string text = std::to_string(zone) + ":" + std::to_string(net) + "/" + std::to_string(node);
-  if (point != 0) text += "." + std::to_string(point);
-  return text;
-}
-
 // The CRC the first line claims, from its tail ": NNNNN"; none when the line
 // is not such a header.
 std::optional<std::uint16_t> claimedCrc(std::string_view line) {
@@ -80,16 +73,149 @@ std::optional<std::uint16_t> claimedCrc(std::string_view line) {
   return readNumber(number);
 }
 
-struct Context {
-  bool haveZone = false;
-  std::uint16_t zone = 0;
-  std::uint16_t net = 0;
-  // The node line above, for "Point" lines.
-  bool haveNode = false;
-  std::uint16_t nodeZone = 0, nodeNet = 0, nodeNode = 0;
-  // After "Boss,z:n/f" the lines that follow are that node's points.
-  bool inBoss = false;
-  std::uint16_t bossZone = 0, bossNet = 0, bossNode = 0;
+bool isBoundary(LineKind kind) {
+  return kind == LineKind::zone || kind == LineKind::region || kind == LineKind::host ||
+         kind == LineKind::hub;
+}
+
+// What the lines above tell about the address of the next one.
+class ListContext {
+ public:
+  // After "Boss,z:n/f" the lines that follow are that node's points, up to
+  // the next Zone, Region, Host or Hub line.
+  void enterBoss(const msgbase::FtnAddress& boss) { boss_ = {boss.zone, boss.net, boss.node}; }
+
+  // The full address of a line of this kind and number; null, or the reason
+  // the line has none.
+  const char* place(LineKind kind, std::uint16_t number, msgbase::FtnAddress* address) {
+    if (boss_ && !isBoundary(kind)) {
+      *address = {boss_->zone, boss_->net, boss_->node, number};
+      return nullptr;
+    }
+    if (kind == LineKind::point) {
+      if (!node_) return "Point line without a node line above it";
+      *address = {node_->zone, node_->net, node_->node, number};
+      return nullptr;
+    }
+    boss_.reset();
+    if (kind == LineKind::zone) {
+      if (number == 0) return "zone 0";
+      zone_ = net_ = number;
+      *address = {number, number, 0};
+    } else if (!zone_) {
+      return "no Zone line before this line, so its zone is unknown";
+    } else if (kind == LineKind::region || kind == LineKind::host) {
+      net_ = number;
+      *address = {*zone_, number, 0};
+    } else {
+      *address = {*zone_, net_, number};
+    }
+    node_ = *address;
+    return nullptr;
+  }
+
+ private:
+  std::optional<std::uint16_t> zone_;
+  std::uint16_t net_ = 0;
+  std::optional<msgbase::FtnAddress> node_;  // the node line above, for "Point" lines
+  std::optional<msgbase::FtnAddress> boss_;
+};
+
+// The comma-separated fields of a line; an empty line is one empty field.
+std::vector<std::string_view> splitFields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t from = 0;;) {
+    std::size_t comma = line.find(',', from);
+    fields.push_back(line.substr(from, comma == std::string_view::npos ? line.npos : comma - from));
+    if (comma == std::string_view::npos) return fields;
+    from = comma + 1;
+  }
+}
+
+// One nodelist's lines into ListedLine values, with the diagnostics.
+class ListParser {
+ public:
+  ListParser(const std::string& name, unsigned fileNumber, std::vector<ListedLine>* lines,
+             std::vector<std::string>* messages, CompileSummary* summary)
+      : name_(name),
+        fileNumber_(fileNumber),
+        lines_(lines),
+        messages_(messages),
+        summary_(summary) {}
+
+  // A distribution nodelist's first line ends in the CRC of the rest.
+  void checkCrc(std::string_view firstLine, std::string_view rest) {
+    std::optional<std::uint16_t> claimed = claimedCrc(firstLine);
+    if (!claimed) return;
+    std::uint16_t actual = nodelistCrc16(rest);
+    if (actual == *claimed) return;
+    warn(1, "CRC mismatch: the first line says " + std::to_string(*claimed) +
+                ", the file's CRC-16 is " + std::to_string(actual));
+  }
+
+  void parseLine(std::string_view line, std::uint32_t lineNumber, std::size_t offset) {
+    if (line.empty() || line[0] == ';') return;
+    if (line.size() > kMaxLineLength) {
+      skip(lineNumber, "longer than " + std::to_string(kMaxLineLength) + " characters");
+      return;
+    }
+    std::vector<std::string_view> fields = splitFields(line);
+    LineKind kind = kindOf(fields[0]);
+    if (kind == LineKind::unknown) {
+      skip(lineNumber, "unknown keyword \"" + std::string(fields[0]) + "\"");
+      return;
+    }
+    if (fields.size() < 2) {
+      skip(lineNumber, "no node number");
+      return;
+    }
+    if (kind == LineKind::boss) {
+      msgbase::FtnAddress boss;
+      boss.parse(std::string(fields[1]).c_str());
+      if (boss.zone == 0)
+        skip(lineNumber, "Boss line without a zone:net/node address");
+      else
+        context_.enterBoss(boss);
+      return;
+    }
+    std::optional<std::uint16_t> number = readNumber(fields[1]);
+    if (!number) {
+      skip(lineNumber, "node number \"" + std::string(fields[1]) + "\" is not 0 to 65535");
+      return;
+    }
+    ListedLine listed;
+    listed.fileNumber = fileNumber_;
+    listed.offset = static_cast<std::uint32_t>(offset);
+    listed.lineNumber = lineNumber;
+    if (const char* why = context_.place(kind, *number, &listed.address)) {
+      skip(lineNumber, why);
+      return;
+    }
+    if (fields.size() < kMinNodeFields)
+      warn(lineNumber, "only " + std::to_string(fields.size()) +
+                           " fields; indexed, but queries may find fields missing");
+    lines_->push_back(listed);
+  }
+
+ private:
+  void report(std::uint32_t lineNumber, const std::string& what) {
+    messages_->push_back(name_ + ":" + std::to_string(lineNumber) + ": " + what);
+  }
+  void warn(std::uint32_t lineNumber, const std::string& what) {
+    report(lineNumber, "warning: " + what);
+    ++summary_->warnings;
+  }
+  void skip(std::uint32_t lineNumber, const std::string& why) {
+    report(lineNumber, "bad line skipped: " + why);
+    ++summary_->skippedLines;
+  }
+
+  const std::string& name_;
+  unsigned fileNumber_;
+  std::vector<ListedLine>* lines_;
+  std::vector<std::string>* messages_;
+  CompileSummary* summary_;
+  ListContext context_;
 };
 
 bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
@@ -162,143 +288,24 @@ void parseNodelist(std::string_view text, const std::string& name, unsigned file
                    CompileSummary* summary) {
   if (std::size_t end = text.find('\x1A'); end != std::string_view::npos)
     text = text.substr(0, end);
-  auto report = [&](std::uint32_t lineNumber, const std::string& what) {
-    messages->push_back(name + ":" + std::to_string(lineNumber) + ": " + what);
-  };
-  auto skip = [&](std::uint32_t lineNumber, const std::string& why) {
-    report(lineNumber, "bad line skipped: " + why);
-    ++summary->skippedLines;
-  };
-
-  Context context;
+  ListParser parser(name, fileNumber, lines, messages, summary);
   std::size_t start = 0;
   for (std::uint32_t lineNumber = 1; start < text.size(); ++lineNumber) {
     std::size_t newline = text.find('\n', start);
     std::size_t next = newline == std::string_view::npos ? text.size() : newline + 1;
     std::string_view line = text.substr(start, next - start);
-    std::size_t offset = start;
-    start = next;
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-
-    if (lineNumber == 1) {
-      if (std::optional<std::uint16_t> claimed = claimedCrc(line)) {
-        std::uint16_t actual = nodelistCrc16(text.substr(next));
-        if (actual != *claimed) {
-          report(1, "warning: CRC mismatch: the first line says " + std::to_string(*claimed) +
-                        ", the file's CRC-16 is " + std::to_string(actual));
-          ++summary->warnings;
-        }
-      }
-    }
-    if (line.empty() || line[0] == ';') continue;
-    if (line.size() > kMaxLineLength) {
-      skip(lineNumber, "longer than " + std::to_string(kMaxLineLength) + " characters");
-      continue;
-    }
-
-    std::vector<std::string_view> fields;
-    for (std::size_t from = 0;;) {
-      std::size_t comma = line.find(',', from);
-      fields.push_back(
-          line.substr(from, comma == std::string_view::npos ? line.npos : comma - from));
-      if (comma == std::string_view::npos) break;
-      from = comma + 1;
-    }
-    LineKind kind = kindOf(fields[0]);
-    if (kind == LineKind::unknown) {
-      skip(lineNumber, "unknown keyword \"" + std::string(fields[0]) + "\"");
-      continue;
-    }
-    if (fields.size() < 2) {
-      skip(lineNumber, "no node number");
-      continue;
-    }
-    if (kind == LineKind::boss) {
-      msgbase::FtnAddress boss;
-      std::string bossText(fields[1]);
-      boss.parse(bossText.c_str());
-      if (boss.zone == 0) {
-        skip(lineNumber, "Boss line without a zone:net/node address");
-        continue;
-      }
-      context.inBoss = true;
-      context.bossZone = boss.zone;
-      context.bossNet = boss.net;
-      context.bossNode = boss.node;
-      continue;
-    }
-    std::optional<std::uint16_t> number = readNumber(fields[1]);
-    if (!number) {
-      skip(lineNumber, "node number \"" + std::string(fields[1]) + "\" is not 0 to 65535");
-      continue;
-    }
-
-    ListedLine listed;
-    listed.fileNumber = fileNumber;
-    listed.offset = static_cast<std::uint32_t>(offset);
-    listed.lineNumber = lineNumber;
-    bool boundary = kind == LineKind::zone || kind == LineKind::region || kind == LineKind::host ||
-                    kind == LineKind::hub;
-    if (context.inBoss && !boundary) {
-      listed.zone = context.bossZone;
-      listed.net = context.bossNet;
-      listed.node = context.bossNode;
-      listed.point = *number;
-    } else if (kind == LineKind::point) {
-      if (!context.haveNode) {
-        skip(lineNumber, "Point line without a node line above it");
-        continue;
-      }
-      listed.zone = context.nodeZone;
-      listed.net = context.nodeNet;
-      listed.node = context.nodeNode;
-      listed.point = *number;
-    } else {
-      context.inBoss = false;
-      if (kind == LineKind::zone) {
-        if (*number == 0) {
-          skip(lineNumber, "zone 0");
-          continue;
-        }
-        context.haveZone = true;
-        context.zone = context.net = *number;
-        listed.zone = listed.net = *number;
-        listed.node = 0;
-      } else if (!context.haveZone) {
-        skip(lineNumber, "no Zone line before this line, so its zone is unknown");
-        continue;
-      } else if (kind == LineKind::region || kind == LineKind::host) {
-        context.net = *number;
-        listed.zone = context.zone;
-        listed.net = *number;
-        listed.node = 0;
-      } else {
-        listed.zone = context.zone;
-        listed.net = context.net;
-        listed.node = *number;
-      }
-      context.haveNode = true;
-      context.nodeZone = listed.zone;
-      context.nodeNet = listed.net;
-      context.nodeNode = listed.node;
-    }
-    if (fields.size() < kMinNodeFields) {
-      report(lineNumber, "warning: only " + std::to_string(fields.size()) +
-                             " fields; indexed, but queries may find fields missing");
-      ++summary->warnings;
-    }
-    lines->push_back(listed);
+    if (lineNumber == 1) parser.checkCrc(line, text.substr(next));
+    parser.parseLine(line, lineNumber, start);
+    start = next;
   }
 }
 
 std::string buildIndex(const std::vector<std::string>& names, std::vector<ListedLine> lines,
                        std::vector<std::string>* messages, CompileSummary* summary) {
-  auto key = [](const ListedLine& l) {
-    return std::array<unsigned, 4>{l.zone, l.net, l.node, l.point};
-  };
   // Stable, so that among equal addresses the one given first stays first.
   std::stable_sort(lines.begin(), lines.end(),
-                   [&](const ListedLine& a, const ListedLine& b) { return key(a) < key(b); });
+                   [](const ListedLine& a, const ListedLine& b) { return a.address < b.address; });
 
   std::string bytes(kIndexMagic, sizeof kIndexMagic);
   bytes.push_back(0);  // unused by readers; 0 leaves it free for later use
@@ -314,22 +321,22 @@ std::string buildIndex(const std::vector<std::string>& names, std::vector<Listed
 
   const ListedLine* kept = nullptr;
   for (const ListedLine& line : lines) {
-    if (kept != nullptr && key(*kept) == key(line)) {
+    if (kept != nullptr && kept->address == line.address) {
       messages->push_back(names[line.fileNumber - 1] + ":" + std::to_string(line.lineNumber) +
                           ": warning: duplicate address " +
-                          addressText(line.zone, line.net, line.node, line.point) +
-                          ", first listed at " + names[kept->fileNumber - 1] + ":" +
-                          std::to_string(kept->lineNumber) + "; this line is not indexed");
+                          std::string(line.address.text().view()) + ", first listed at " +
+                          names[kept->fileNumber - 1] + ":" + std::to_string(kept->lineNumber) +
+                          "; this line is not indexed");
       ++summary->duplicates;
       ++summary->warnings;
       continue;
     }
     kept = &line;
     unsigned char record[kRecordSize];
-    writeLe16(record, line.zone);
-    writeLe16(record + 2, line.net);
-    writeLe16(record + 4, line.node);
-    writeLe16(record + 6, line.point);
+    writeLe16(record, line.address.zone);
+    writeLe16(record + 2, line.address.net);
+    writeLe16(record + 4, line.address.node);
+    writeLe16(record + 6, line.address.point);
     record[8] = static_cast<unsigned char>(line.fileNumber);
     writeLe32(record + 9, line.offset);
     bytes.append(reinterpret_cast<char*>(record), sizeof record);

@@ -8,11 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "msgbase/ftn_address.h"
+
 namespace kelpanto::nodelist {
 
 // One listed line: its full 4D address and where the line begins.
 struct ListedLine {
-  std::uint16_t zone = 0, net = 0, node = 0, point = 0;
+  msgbase::FtnAddress address;
   unsigned fileNumber = 0;   // 1 to 15, the order the files were given in
   std::uint32_t offset = 0;  // raw bytes from the start of the file
   std::uint32_t lineNumber = 0;

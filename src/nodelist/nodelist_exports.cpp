@@ -1,4 +1,6 @@
-// The two nodelist REXX functions. Neither has a plain twin.
+// The two nodelist REXX functions. Neither has a plain twin. The result
+// words are chosen here, so that no text a nodelist holds can pass for one
+// inside the subsystem.
 #include <string>
 #include <string_view>
 
@@ -14,15 +16,37 @@ using kelpanto::rexx::argumentText;
 // In the order the variables are set.
 constexpr const char* kNodeinfoTails[] = {"SYSOP", "NAME", "LOCATION", "CM", "LO", "MO", "STR"};
 
+// RxKelNodelist tells no failure from another: a script that needs to uses
+// RxKelNodeinfo.
+constexpr char kError[] = "ERROR";
+
+const char* nodeinfoWord(kelpanto::nodelist::NodeInfoStatus status) {
+  using kelpanto::nodelist::NodeInfoStatus;
+  switch (status) {
+    case NodeInfoStatus::ok:
+      return "OK";
+    case NodeInfoStatus::unlisted:
+      return "UNLISTED";
+    case NodeInfoStatus::invalid:
+      return "INVALID";
+    case NodeInfoStatus::error:
+      break;
+  }
+  return kError;
+}
+
 }  // namespace
 
 extern "C" unsigned long RXKELNODELIST(const char*, unsigned long argc, RXSTRING* argv, const char*,
                                        RXSTRING* result) {
+  using namespace kelpanto::nodelist;
   if (argc != 3) return kelpanto::rexx::kIncorrectCall;
   try {
-    std::string answer = kelpanto::nodelist::nodelistAnswer(
-        argumentText(argv, 0), argumentText(argv, 1), argumentText(argv, 2));
-    return kelpanto::rexx::setResult(result, answer);
+    NodelistAnswer answer =
+        nodelistQuery(argumentText(argv, 0), argumentText(argv, 1), argumentText(argv, 2));
+    if (answer.status != NodelistQueryStatus::answered)
+      return kelpanto::rexx::setResult(result, kError);
+    return kelpanto::rexx::setResult(result, answer.value);
   } catch (...) {  // no memory for a line or a field
     return kelpanto::rexx::kNoMemory;
   }
@@ -35,18 +59,18 @@ extern "C" unsigned long RXKELNODEINFO(const char*, unsigned long argc, RXSTRING
   using namespace kelpanto::nodelist;
   if (argc != 3) return kelpanto::rexx::kIncorrectCall;
   const char* stem = argumentText(argv, 2);
-  if (stem == nullptr) return kelpanto::rexx::setResult(result, resultWord(NodeInfoResult::error));
+  if (stem == nullptr) return kelpanto::rexx::setResult(result, kError);
 
   try {
     NodeInfo info;
-    NodeInfoResult outcome = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
-    if (outcome == NodeInfoResult::ok) {
+    NodeInfoStatus status = nodeInfo(argumentText(argv, 0), argumentText(argv, 1), &info);
+    if (status == NodeInfoStatus::ok) {
       const std::string_view values[] = {
           info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
           info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
       kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
     }
-    return kelpanto::rexx::setResult(result, resultWord(outcome));
+    return kelpanto::rexx::setResult(result, nodeinfoWord(status));
   } catch (...) {  // no memory for the line or its values: nothing was set
     return kelpanto::rexx::kNoMemory;
   }

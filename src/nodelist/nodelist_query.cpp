@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "msgbase/ftn_address.h"
+#include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 #include "text/ascii.h"
 
@@ -27,10 +28,10 @@ constexpr NodelistKeyword kKeywords[] = {
     {"LO", Kind::flag, 0, "LO"},        {"String", Kind::wholeLine, 0, nullptr},
 };
 
-// Field queries read up to 599 characters of the line; flag queries look at
-// the first 299 only, so a flag standing further right is not seen.
-constexpr std::size_t kFieldLineLength = 600;
-constexpr std::size_t kFlagLineLength = 300;
+// Flag queries have always looked at the first 299 characters of the line
+// only, so a flag standing further right is not seen.
+constexpr std::size_t kFlagLineBufferSize = 300;
+static_assert(kFlagLineBufferSize <= kLineBufferSize);
 
 const NodelistKeyword* findKeyword(const char* text) {
   if (text == nullptr) return nullptr;
@@ -39,19 +40,15 @@ const NodelistKeyword* findKeyword(const char* text) {
   return nullptr;
 }
 
-const char kError[] = "ERROR";
-
-std::string field(const char* line, int number) {
+NodelistAnswer field(const char* line, int number) {
   const char* p = line;
   for (int i = 0; i < number; ++i) {
     p = std::strchr(p, ',');
-    if (p == nullptr) return kError;
+    if (p == nullptr) return {NodelistQueryStatus::noSuchField, {}};
     ++p;
   }
-  std::string value(p, std::strcspn(p, ",\n"));
-  for (char& c : value)
-    if (c == '_') c = ' ';
-  return value;
+  return {NodelistQueryStatus::answered,
+          underscoresToBlanks(std::string_view(p, std::strcspn(p, ",\n")))};
 }
 
 bool carriesFlag(const char* line, const char* flag) {
@@ -61,27 +58,42 @@ bool carriesFlag(const char* line, const char* flag) {
   return std::strstr(line, probe) != nullptr;
 }
 
+NodelistQueryStatus fromLookup(NodeLookupStatus status) {
+  switch (status) {
+    case NodeLookupStatus::found:
+      break;
+    case NodeLookupStatus::indexUnreadable:
+      return NodelistQueryStatus::indexUnreadable;
+    case NodeLookupStatus::notListed:
+      return NodelistQueryStatus::notListed;
+    case NodeLookupStatus::nodelistUnreadable:
+      return NodelistQueryStatus::nodelistUnreadable;
+  }
+  return NodelistQueryStatus::answered;
+}
+
 }  // namespace
 
-std::string nodelistAnswer(const char* indexPath, const char* addressText, const char* keyword) {
+NodelistAnswer nodelistQuery(const char* indexPath, const char* addressText, const char* keyword) {
   msgbase::FtnAddress address;
   address.parse(addressText);
-  if (address.zone == 0) return kError;
+  if (address.zone == 0) return {NodelistQueryStatus::invalidAddress, {}};
   const NodelistKeyword* entry = findKeyword(keyword);
-  if (entry == nullptr) return kError;
+  if (entry == nullptr) return {NodelistQueryStatus::unknownKeyword, {}};
 
-  char line[kFieldLineLength];
-  std::size_t size = entry->kind == Kind::flag ? kFlagLineLength : kFieldLineLength;
-  if (nodeLookup(indexPath, address, line, size) != NodeLookupStatus::found) return kError;
+  char line[kLineBufferSize];
+  std::size_t size = entry->kind == Kind::flag ? kFlagLineBufferSize : kLineBufferSize;
+  NodelistQueryStatus looked = fromLookup(nodeLookup(indexPath, address, line, size));
+  if (looked != NodelistQueryStatus::answered) return {looked, {}};
   switch (entry->kind) {
     case Kind::field:
       return field(line, entry->field);
     case Kind::flag:
-      return carriesFlag(line, entry->flag) ? "YES" : "NO";
+      return {NodelistQueryStatus::answered, carriesFlag(line, entry->flag) ? "YES" : "NO"};
     case Kind::wholeLine:
-      return line;
+      break;
   }
-  return kError;
+  return {NodelistQueryStatus::answered, line};
 }
 
 }  // namespace kelpanto::nodelist

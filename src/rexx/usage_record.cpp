@@ -1,10 +1,9 @@
 #include "rexx/usage_record.h"
 
-#include <cstdio>
 #include <cstring>
 
+#include "kelpanto.h"
 #include "platform/profile_store.h"
-#include "rexx/version.h"
 
 namespace kelpanto::rexx {
 
@@ -32,11 +31,8 @@ void stampLoad(unsigned char* data, std::size_t size, void*) {
   std::memcpy(bytes.data(), data, size);
   UsageRecord record = decodeUsageRecord(bytes);
   record.loadCount += 1;  // wraps to 0 after 4294967295
-  unsigned short major = 0;
-  unsigned short minor = 0;
-  std::sscanf(kVersionText, "%hu.%hu", &major, &minor);
-  record.versionMajor = major;
-  record.versionMinor = minor;
+  record.versionMajor = KELPANTO_VERSION_MAJOR;
+  record.versionMinor = KELPANTO_VERSION_MINOR;
   bytes = encodeUsageRecord(record);
   std::memcpy(data, bytes.data(), size);
 }

@@ -2,18 +2,12 @@
 
 #include <string_view>
 
-#include "kelpanto.h"
+#include "msgbase/netmail_writer.h"
 #include "platform/platform.h"
 #include "system/report_blocks.h"
+#include "text/ascii.h"
 
 namespace kelpanto::system {
-
-namespace {
-
-// The white space of "%s" in the C locale.
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-}  // namespace
 
 std::optional<Route> splitRoute(const char* route) {
   if (route == nullptr) return std::nullopt;
@@ -21,9 +15,9 @@ std::optional<Route> splitRoute(const char* route) {
   std::string_view rest(route);
   for (std::string& word : words) {
     std::size_t start = 0;
-    while (start < rest.size() && isSpace(rest[start])) ++start;
+    while (start < rest.size() && text::isAsciiSpace(rest[start])) ++start;
     std::size_t end = start;
-    while (end < rest.size() && !isSpace(rest[end])) ++end;
+    while (end < rest.size() && !text::isAsciiSpace(rest[end])) ++end;
     if (end == start || end - start > kRouteWordLimit) return std::nullopt;
     word = rest.substr(start, end - start);
     rest.remove_prefix(end);
@@ -47,11 +41,17 @@ SysInfoStatus sendSystemReport(const char* directory, const char* route, std::sp
   if (!words) return SysInfoStatus::badRoute;
   ReportText report(buffer);
   if (!buildSystemReport(report)) return SysInfoStatus::noSystemValues;
-  // The report text names no file, so the writer takes it as the text itself.
-  const char* written = KELSENDMAIL(directory, "SysOp", "SysOp", words->destination.c_str(),
-                                    words->origin.c_str(), "Query SysInfo", nullptr,
-                                    words->attributeLetters.c_str(), nullptr, buffer.data());
-  return written != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
+  msgbase::NetmailRequest request{.directory = directory,
+                                  .toName = "SysOp",
+                                  .fromName = "SysOp",
+                                  .destAddress = words->destination.c_str(),
+                                  .origAddress = words->origin.c_str(),
+                                  .subject = "Query SysInfo",
+                                  .attributeLetters = words->attributeLetters.c_str(),
+                                  .body = buffer.data(),
+                                  .bodyIsText = true};
+  // Without memory the writer throws, and the export answers noMemory.
+  return msgbase::sendMail(request) != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
 }
 
 }  // namespace kelpanto::system

@@ -46,6 +46,8 @@ bool buildSystemReport(ReportText& report);
 
 // Builds the report in buffer and mails it through the netmail writer into
 // directory. An empty buffer stands for one that could not be allocated.
+// The report is always the message text, never taken for a file name.
+// Throws std::bad_alloc when memory runs out on the way.
 SysInfoStatus sendSystemReport(const char* directory, const char* route, std::span<char> buffer);
 
 }  // namespace kelpanto::system

@@ -1,11 +1,14 @@
-// Letter case as the system has always compared it: only a to z and A to Z
-// pair up; bytes above 127 and every other sign stay as they are, whatever
-// the locale.
+// Character classes as the system has always read them, whatever the
+// locale: only a to z and A to Z pair up in letter case, and white space is
+// the C locale's six characters; bytes above 127 are never either.
 #pragma once
 
 #include <string_view>
 
 namespace kelpanto::text {
+
+// Blank, TAB, LF, VT, FF or CR.
+constexpr bool isAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 constexpr char asciiUpper(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;

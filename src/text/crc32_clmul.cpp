@@ -1,78 +1,44 @@
-// Carry-less multiplication folding for the reflected CRC-32, for x86
-// processors with PCLMULQDQ. Only these functions are compiled for that
-// instruction set; the rest of the library stays baseline, and the
-// dispatcher calls them only after asking the processor.
-//
-// The arithmetic. Read the data as one polynomial over GF(2) whose first bit
-// (bit 0 of the first byte) carries the highest power. The raw register after
-// the data is (R * x^N + M * x^32) mod P, N being the data's length in bits,
-// so a starting register R is simply XORed into the first four bytes. A
-// 16-byte block loaded little-endian holds the coefficient of x^(127-j) in
-// bit j: its low quadword H carries the high powers, block = H * x^64 + L.
-//
-// Carrying a block forward over D bits of later data means replacing it with
-// a value below 128 bits that is congruent to block * x^D modulo P, namely
-// H * (x^(64+D) mod P) + L * (x^D mod P). PCLMULQDQ multiplies quadwords in
-// this bit order but lands one power too high (bit j of the product stands for
-// x^(127-j), while the product's terms reach only x^126), so each constant is
-// the residue of one power less: x^(63+D) for H and x^(D-1) for L. Stored as
-// x^32 * r(x), with r = x^(e-32) mod P of degree below 32, a constant sits in
-// the low 32 bits of its quadword bit-reversed, which is exactly r written as
-// a register. So the constants are the register forms of x^(D+31) mod P and
-// x^(D-33) mod P; registerOfPower computes them at compile time.
-//
-// What is left after the folds is a 128-bit value congruent to all the data
-// folded so far (with the start register in it). Its 16 bytes, followed by
-// the bytes too few to fill a block, give the same register from a zero start
-// as the original data gives from R, so the table form finishes the work.
-#if defined(__x86_64__) || defined(__i386__)
+// Four 128-bit lanes folded with PCLMULQDQ: 64 bytes a round, four blocks in
+// flight so that the multiplier's latency is hidden.
+#if defined(__x86_64__)
 
-#include <immintrin.h>
-
-#include "text/crc32_forms.h"
+#include "text/crc32_fold.h"
+#include "text/crc32_scan.h"
 
 namespace kelpanto::text {
 
+using namespace folding;
+
 namespace {
 
-// x^n mod P in register form (bit i holds the coefficient of x^(31-i)).
-// Multiplying by x shifts right; the coefficient leaving bit 0 is x^32,
-// which P turns back into its lower terms 0xEDB88320.
-constexpr std::uint32_t registerOfPower(unsigned n) {
-  std::uint32_t r = 0x80000000u;  // x^0
-  for (unsigned i = 0; i < n; ++i) r = r & 1 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
-  return r;
-}
-
-// The pair that carries a block forward over `bits` bits of data: the
-// constant for the low quadword (high powers) first.
-struct FoldConstants {
-  long long forHigh;
-  long long forLow;
+// One round's 64 bytes, loaded from wherever they are.
+struct Round {
+  __m128i a, b, c, d;
 };
 
-constexpr FoldConstants foldOver(unsigned bits) {
-  return {registerOfPower(bits + 31), registerOfPower(bits - 33)};
+KELPANTO_CLMUL inline Round loadRound(const unsigned char* p) {
+  return {load(p), load(p + 16), load(p + 32), load(p + 48)};
 }
 
-constexpr FoldConstants kOver128 = foldOver(128);
-constexpr FoldConstants kOver256 = foldOver(256);
-constexpr FoldConstants kOver384 = foldOver(384);
-constexpr FoldConstants kOver512 = foldOver(512);
-
-#define KELPANTO_CLMUL __attribute__((target("pclmul,sse4.1")))
-
-KELPANTO_CLMUL inline __m128i constants(FoldConstants c) {
-  return _mm_set_epi64x(c.forLow, c.forHigh);
+// A round at a 64-byte boundary, which may run past the NUL: loaded with the
+// intrinsics themselves, which are always inlined and so never checked by
+// the address sanitizer inside a function that opts out of it.
+KELPANTO_CLMUL KELPANTO_READS_PAST_NUL inline Round loadAlignedRound(const unsigned char* p) {
+  const auto* v = reinterpret_cast<const __m128i*>(p);
+  return {_mm_load_si128(v), _mm_load_si128(v + 1), _mm_load_si128(v + 2), _mm_load_si128(v + 3)};
 }
 
-// block * x^D, reduced below 128 bits (D being the distance `k` was made for).
-KELPANTO_CLMUL inline __m128i fold(__m128i block, __m128i k) {
-  return _mm_xor_si128(_mm_clmulepi64_si128(block, k, 0x00), _mm_clmulepi64_si128(block, k, 0x11));
+KELPANTO_CLMUL inline void foldRound(Round& lanes, const Round& next) {
+  const __m128i over512 = constants(over(512));
+  lanes.a = _mm_xor_si128(fold(lanes.a, over512), next.a);
+  lanes.b = _mm_xor_si128(fold(lanes.b, over512), next.b);
+  lanes.c = _mm_xor_si128(fold(lanes.c, over512), next.c);
+  lanes.d = _mm_xor_si128(fold(lanes.d, over512), next.d);
 }
 
-KELPANTO_CLMUL inline __m128i load(const unsigned char* p) {
-  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+KELPANTO_CLMUL inline bool holdsNul(const Round& r) {
+  const __m128i least = _mm_min_epu8(_mm_min_epu8(r.a, r.b), _mm_min_epu8(r.c, r.d));
+  return _mm_movemask_epi8(_mm_cmpeq_epi8(least, _mm_setzero_si128())) != 0;
 }
 
 }  // namespace
@@ -80,32 +46,33 @@ KELPANTO_CLMUL inline __m128i load(const unsigned char* p) {
 KELPANTO_CLMUL std::uint32_t crc32Clmul(std::uint32_t reg, const unsigned char* data,
                                         std::size_t size) {
   if (size < 64) return crc32Slicing8(reg, data, size);
+  Round lanes = loadRound(data);
+  lanes.a = withRegister(lanes.a, reg);
+  for (data += 64, size -= 64; size >= 64; data += 64, size -= 64)
+    foldRound(lanes, loadRound(data));
+  return finish(joinFour(lanes.a, lanes.b, lanes.c, lanes.d), data, size);
+}
 
-  // Four blocks in flight, so that the multiplier's latency is hidden.
-  __m128i a = _mm_xor_si128(load(data), _mm_cvtsi32_si128(static_cast<int>(reg)));
-  __m128i b = load(data + 16);
-  __m128i c = load(data + 32);
-  __m128i d = load(data + 48);
-  data += 64;
-  size -= 64;
-  const __m128i over512 = constants(kOver512);
-  for (; size >= 64; data += 64, size -= 64) {
-    a = _mm_xor_si128(fold(a, over512), load(data));
-    b = _mm_xor_si128(fold(b, over512), load(data + 16));
-    c = _mm_xor_si128(fold(c, over512), load(data + 32));
-    d = _mm_xor_si128(fold(d, over512), load(data + 48));
+// Up to a 64-byte boundary by the table, then whole aligned rounds: an
+// aligned round lies within one page, so the round that holds the NUL is
+// readable to its end. That round is then finished by length.
+KELPANTO_CLMUL KELPANTO_READS_PAST_NUL std::uint32_t crc32ClmulString(std::uint32_t reg,
+                                                                      const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text);
+  const Lead lead = leadUpTo(p, 64);
+  reg = crc32Slicing8(reg, p, lead.size);
+  if (lead.endsAtNul) return reg;
+  p += lead.size;
+
+  Round lanes = loadAlignedRound(p);
+  if (holdsNul(lanes)) return crc32Slicing8(reg, p, nulIn(p));
+  lanes.a = withRegister(lanes.a, reg);
+  for (p += 64;; p += 64) {
+    const Round next = loadAlignedRound(p);
+    if (holdsNul(next)) break;
+    foldRound(lanes, next);
   }
-
-  // a, b, c, d are consecutive: a * x^384 + b * x^256 + c * x^128 + d.
-  __m128i x =
-      _mm_xor_si128(_mm_xor_si128(fold(a, constants(kOver384)), fold(b, constants(kOver256))),
-                    _mm_xor_si128(fold(c, constants(kOver128)), d));
-  const __m128i over128 = constants(kOver128);
-  for (; size >= 16; data += 16, size -= 16) x = _mm_xor_si128(fold(x, over128), load(data));
-
-  alignas(16) unsigned char rest[16];
-  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x);
-  return crc32Slicing8(crc32Slicing8(0, rest, sizeof rest), data, size);
+  return finish(joinFour(lanes.a, lanes.b, lanes.c, lanes.d), p, nulIn(p));
 }
 
 bool crc32ClmulUsable() {

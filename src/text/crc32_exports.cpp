@@ -1,4 +1,3 @@
-#include <cstring>
 #include <string_view>
 
 #include "kelpanto.h"
@@ -19,8 +18,7 @@ void hex8(std::uint32_t value, char* out) {
 
 extern "C" uint32_t KELCRC32(const char* text) {
   if (text == nullptr) return kelpanto::text::kCrc32Start;
-  return kelpanto::text::crc32Update(
-      kelpanto::text::kCrc32Start, reinterpret_cast<const unsigned char*>(text), std::strlen(text));
+  return kelpanto::text::crc32String(kelpanto::text::kCrc32Start, text);
 }
 
 extern "C" unsigned long RXKELCRC32(const char*, unsigned long argc, RXSTRING* argv, const char*,

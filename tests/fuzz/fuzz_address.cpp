@@ -57,17 +57,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!expected.longRun)
     for (int k = 0; k < 4; ++k) check(got[k] == expected.numbers[k], "address numbers", text);
 
-  // The text form is at most 23 characters, the same from both ways of
-  // asking, and reads back as the same address (a zero address reads as
-  // zero: "0:0/0" has three runs).
-  const char* shown = address.text();
-  check(shown != nullptr, "no text");
-  char out[kelpanto::msgbase::FtnAddress::kMaxTextLength + 1];
-  std::size_t length = address.writeText(out);
-  check(std::string(shown) == std::string(out, length), "two texts", text);
-  check(length <= 23, "text too long", shown);
+  // The text form is at most 23 characters, its view and its C string agree,
+  // and it reads back as the same address (a zero address reads as zero:
+  // "0:0/0" has three runs).
+  kelpanto::msgbase::FtnAddress::Text shown = address.text();
+  check(std::string(shown.c_str()) == shown.view(), "two texts", text);
+  check(shown.view().size() <= 23, "text too long", shown.c_str());
   kelpanto::msgbase::FtnAddress again;
-  again.parse(shown);
+  again.parse(shown.c_str());
   check(again == address, "text does not read back", text);
   return 0;
 }

@@ -36,9 +36,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The export sees a C string: up to the first NUL, from 0xFFFFFFFF.
   std::string text = bytes.substr(0, bytes.find('\0'));
-  check(KELCRC32(text.c_str()) ==
-            zlibRegister(0xFFFFFFFFu, reinterpret_cast<const unsigned char*>(text.data()),
-                         text.size()),
+  check(KELCRC32(text.c_str()) == zlibRegister(0xFFFFFFFFu,
+                                               reinterpret_cast<const unsigned char*>(text.data()),
+                                               text.size()),
         "KELCRC32");
   return 0;
 }

@@ -73,7 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check(subject.text() == field(bytes, 72, 72) && view->subject == subject.text(), "subject");
   check(msgId.text() == view->msgId && msgId.text().size() <= 49, "msgid");
   check(programId.text() == view->programId && programId.text().size() <= 99, "pid");
-  check(dest.text() == view->dest.text() && orig.text() == view->orig.text(), "addresses");
+  check(dest.text() == view->dest.text().view() && orig.text() == view->orig.text().view(),
+        "addresses");
   std::string letters = attr.text();
   check(inLetterOrder(letters), "attribute letters", letters);
 

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t lines = std::count(mounts.begin(), mounts.end(), '\n') + 1;
   check(table.size() <= lines, "more mounts than lines");
   for (const auto& mount : table) {
-    check(mount.mountPoint.find('\n') == std::string::npos || mounts.find("\\012") != std::string::npos,
+    check(mount.mountPoint.find('\n') == std::string::npos ||
+              mounts.find("\\012") != std::string::npos,
           "mount point with a raw line end", mount.mountPoint);
     (void)proc::isStorageBacked(mount.type, blockTypes);
   }

@@ -50,9 +50,12 @@ Answer reference(const std::string& index, const unsigned key[4], std::size_t ma
   while (hit == count && high - low > 5) {
     std::uint64_t mid = (low + high) / 2;
     int c = compare(mid);
-    if (c == 0) hit = mid;
-    else if (c < 0) low = mid;
-    else high = mid;
+    if (c == 0)
+      hit = mid;
+    else if (c < 0)
+      low = mid;
+    else
+      high = mid;
   }
   for (std::uint64_t i = low; hit == count && i <= high; ++i)
     if (i < count && compare(i) == 0) hit = i;
@@ -62,7 +65,8 @@ Answer reference(const std::string& index, const unsigned key[4], std::size_t ma
   unsigned fileNumber = static_cast<unsigned char>(index[record + 8]) & 0x0F;
   if (fileNumber == 0 || fileNumber > fileCount) return {NodeLookupStatus::nodelistUnreadable, {}};
   std::uint32_t offset = 0;
-  for (int k = 3; k >= 0; --k) offset = offset << 8 | static_cast<unsigned char>(index[record + 9 + k]);
+  for (int k = 3; k >= 0; --k)
+    offset = offset << 8 | static_cast<unsigned char>(index[record + 9 + k]);
   std::size_t at = 8;
   std::string name;
   for (unsigned e = 1; e <= fileNumber; ++e) {
@@ -106,19 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpanto::fuzz::writeWhole("index", index);
   kelpanto::fuzz::writeWhole("n", text);
 
-  kelpanto::msgbase::FtnAddress address(static_cast<std::uint16_t>(key[0]),
-                                        static_cast<std::uint16_t>(key[1]),
-                                        static_cast<std::uint16_t>(key[2]),
-                                        static_cast<std::uint16_t>(key[3]));
+  kelpanto::msgbase::FtnAddress address(
+      static_cast<std::uint16_t>(key[0]), static_cast<std::uint16_t>(key[1]),
+      static_cast<std::uint16_t>(key[2]), static_cast<std::uint16_t>(key[3]));
   std::string line(maxLine + 1, '\x7F');
   NodeLookupStatus got = kelpanto::nodelist::nodeLookup("index", address, line.data(), maxLine);
   Answer expected = reference(index, key, maxLine);
   // The entry names may also name "index" itself or a folder; both ways
   // read the same bytes, so they still agree.
-  check(got == expected.status, "lookup status", std::to_string(static_cast<int>(got)) + " vs " +
-                                                     std::to_string(static_cast<int>(expected.status)));
+  check(got == expected.status, "lookup status",
+        std::to_string(static_cast<int>(got)) + " vs " +
+            std::to_string(static_cast<int>(expected.status)));
   if (got == NodeLookupStatus::found) {
-    check(line.size() > expected.line.size() && line.compare(0, expected.line.size(), expected.line) == 0 &&
+    check(line.size() > expected.line.size() &&
+              line.compare(0, expected.line.size(), expected.line) == 0 &&
               line[expected.line.size()] == 0,
           "lookup line", expected.line);
   } else {

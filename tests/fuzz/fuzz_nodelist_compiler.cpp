@@ -67,11 +67,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check((static_cast<unsigned char>(index[at + 8]) & 0x0F) == 1, "file slot");
     std::uint32_t offset = 0;
-    for (int k = 3; k >= 0; --k) offset = offset << 8 | static_cast<unsigned char>(index[at + 9 + k]);
+    for (int k = 3; k >= 0; --k)
+      offset = offset << 8 | static_cast<unsigned char>(index[at + 9 + k]);
     check(offset < end && (offset == 0 || text[offset - 1] == '\n'), "offset not a line start");
 
     std::size_t lineEnd = text.find('\n', offset);
-    std::string raw = text.substr(offset, (lineEnd == std::string::npos ? end : std::min(lineEnd + 1, end)) - offset);
+    std::string raw = text.substr(
+        offset, (lineEnd == std::string::npos ? end : std::min(lineEnd + 1, end)) - offset);
     std::string expected;
     for (char c : raw)
       if (c != '\r' && expected.size() < 599) expected += c;
@@ -79,11 +81,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected = expected.substr(0, expected.find('\0'));
     if (expected.empty()) continue;  // a line that begins with a NUL cannot be delivered
 
-    kelpanto::msgbase::FtnAddress key(static_cast<std::uint16_t>(zone), static_cast<std::uint16_t>(net),
-                                      static_cast<std::uint16_t>(node), static_cast<std::uint16_t>(point));
+    kelpanto::msgbase::FtnAddress key(
+        static_cast<std::uint16_t>(zone), static_cast<std::uint16_t>(net),
+        static_cast<std::uint16_t>(node), static_cast<std::uint16_t>(point));
     char line[600];
-    check(nodelist::nodeLookup("index", key, line, sizeof line) == nodelist::NodeLookupStatus::found,
-          "record not found", expected);
+    check(
+        nodelist::nodeLookup("index", key, line, sizeof line) == nodelist::NodeLookupStatus::found,
+        "record not found", expected);
     check(expected == line, "record leads elsewhere", expected);
 
     // The keyword and number fields of the line against the address.
@@ -97,13 +101,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "number field", body);
     unsigned number = static_cast<unsigned>(std::stoul(numberText));
     bool fits;
-    if (keyword == "zone") fits = zone == number && net == number && node == 0 && point == 0;
-    else if (keyword == "region" || keyword == "host") fits = net == number && node == 0 && point == 0;
-    else if (keyword == "hub") fits = node == number && point == 0;
-    else if (keyword == "point") fits = point == number;
+    if (keyword == "zone")
+      fits = zone == number && net == number && node == 0 && point == 0;
+    else if (keyword == "region" || keyword == "host")
+      fits = net == number && node == 0 && point == 0;
+    else if (keyword == "hub")
+      fits = node == number && point == 0;
+    else if (keyword == "point")
+      fits = point == number;
     else if (keyword.empty() || keyword == "pvt" || keyword == "hold" || keyword == "down")
       fits = (node == number && point == 0) || point == number;
-    else fits = false;
+    else
+      fits = false;
     check(fits, "line does not give its record's address", body);
   }
   return 0;

@@ -24,24 +24,66 @@ std::string upper(std::string s) {
   return s;
 }
 
-std::string lineFor(const kelpanto::msgbase::FtnAddress& address, std::size_t size, bool* found) {
-  std::vector<char> line(size);
-  *found = kelpanto::nodelist::nodeLookup("index", address, line.data(), size) ==
-           kelpanto::nodelist::NodeLookupStatus::found;
-  return *found ? std::string(line.data()) : std::string();
+using kelpanto::nodelist::NodelistAnswer;
+using kelpanto::nodelist::NodelistQueryStatus;
+using kelpanto::nodelist::NodeLookupStatus;
+
+NodeLookupStatus lookup(const kelpanto::msgbase::FtnAddress& address, std::size_t size,
+                        std::string* line) {
+  std::vector<char> buffer(size);
+  NodeLookupStatus status = kelpanto::nodelist::nodeLookup("index", address, buffer.data(), size);
+  *line = status == NodeLookupStatus::found ? std::string(buffer.data()) : std::string();
+  return status;
 }
 
-std::string field(const std::string& line, int k) {
+NodelistQueryStatus fromLookup(NodeLookupStatus status) {
+  switch (status) {
+    case NodeLookupStatus::indexUnreadable:
+      return NodelistQueryStatus::indexUnreadable;
+    case NodeLookupStatus::notListed:
+      return NodelistQueryStatus::notListed;
+    default:
+      return NodelistQueryStatus::nodelistUnreadable;
+  }
+}
+
+// Field k: the text after the k-th comma up to the next comma or LF, or
+// nothing when the line has fewer commas.
+bool field(const std::string& line, int k, std::string* value) {
   std::size_t at = 0;
   for (int i = 0; i < k; ++i) {
     at = line.find(',', at);
-    if (at == std::string::npos) return "ERROR";
+    if (at == std::string::npos) return false;
     ++at;
   }
-  std::string value = line.substr(at, line.find_first_of(",\n", at) - at);
-  for (char& c : value)
+  *value = line.substr(at, line.find_first_of(",\n", at) - at);
+  for (char& c : *value)
     if (c == '_') c = ' ';
-  return value;
+  return true;
+}
+
+bool carries(const std::string& line, const std::string& flag) {
+  return line.find("," + flag + ",") != std::string::npos ||
+         line.find("," + flag + "\n") != std::string::npos;
+}
+
+NodelistAnswer expectedAnswer(const std::string& addressText, const std::string& keyword) {
+  kelpanto::msgbase::FtnAddress address;
+  address.parse(addressText.c_str());
+  if (address.zone == 0) return {NodelistQueryStatus::invalidAddress, {}};
+  std::string k = upper(keyword);
+  bool isField = k == "SYSOP" || k == "HOST" || k == "NODE" || k == "LOCATION";
+  bool isFlag = k == "CM" || k == "MO" || k == "LO";
+  if (!isField && !isFlag && k != "STRING") return {NodelistQueryStatus::unknownKeyword, {}};
+  std::string line;
+  NodeLookupStatus status = lookup(address, isFlag ? 300 : 600, &line);
+  if (status != NodeLookupStatus::found) return {fromLookup(status), {}};
+  if (isFlag) return {NodelistQueryStatus::answered, carries(line, k) ? "YES" : "NO"};
+  if (!isField) return {NodelistQueryStatus::answered, line};
+  std::string value;
+  if (!field(line, k == "SYSOP" ? 4 : k == "LOCATION" ? 3 : 2, &value))
+    return {NodelistQueryStatus::noSuchField, {}};
+  return {NodelistQueryStatus::answered, value};
 }
 
 // The node information as a separator-skipping tokenizer splits the line
@@ -81,34 +123,6 @@ bool expectedInfo(const std::string& line, kelpanto::nodelist::NodeInfo* info) {
   return true;
 }
 
-bool carries(const std::string& line, const std::string& flag) {
-  return line.find("," + flag + ",") != std::string::npos ||
-         line.find("," + flag + "\n") != std::string::npos;
-}
-
-std::string expectedAnswer(const std::string& addressText, const std::string& keyword) {
-  kelpanto::msgbase::FtnAddress address;
-  address.parse(addressText.c_str());
-  if (address.zone == 0) return "ERROR";
-  std::string k = upper(keyword);
-  bool found;
-  if (k == "SYSOP" || k == "HOST" || k == "NODE" || k == "LOCATION") {
-    std::string line = lineFor(address, 600, &found);
-    if (!found) return "ERROR";
-    return field(line, k == "SYSOP" ? 4 : k == "LOCATION" ? 3 : 2);
-  }
-  if (k == "CM" || k == "MO" || k == "LO") {
-    std::string line = lineFor(address, 300, &found);
-    if (!found) return "ERROR";
-    return carries(line, k) ? "YES" : "NO";
-  }
-  if (k == "STRING") {
-    std::string line = lineFor(address, 600, &found);
-    return found ? line : "ERROR";
-  }
-  return "ERROR";
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -129,34 +143,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpanto::fuzz::writeWhole("index", nodelist::buildIndex({"n"}, lines, &messages, &summary));
   // Mostly ask for a listed node, with whatever text the fuzzer put after it.
   if (!lines.empty() && pick % 4 != 0) {
-    const nodelist::ListedLine& l = lines[pick % lines.size()];
-    addressText = std::to_string(l.zone) + ":" + std::to_string(l.net) + "/" +
-                  std::to_string(l.node) + "." + std::to_string(l.point) + addressText;
+    const kelpanto::msgbase::FtnAddress& a = lines[pick % lines.size()].address;
+    addressText = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
+                  std::to_string(a.node) + "." + std::to_string(a.point) + addressText;
   }
   addressText = addressText.substr(0, addressText.find('\0'));
 
-  std::string answer = nodelist::nodelistAnswer("index", addressText.c_str(), keyword.c_str());
-  check(answer == expectedAnswer(addressText, keyword), "answer", keyword + " " + addressText);
+  NodelistAnswer answer = nodelist::nodelistQuery("index", addressText.c_str(), keyword.c_str());
+  NodelistAnswer expected = expectedAnswer(addressText, keyword);
+  check(answer.status == expected.status && answer.value == expected.value, "answer",
+        keyword + " " + addressText + " gave " + answer.value);
 
   nodelist::NodeInfo info;
-  nodelist::NodeInfoResult result = nodelist::nodeInfo("index", addressText.c_str(), &info);
+  nodelist::NodeInfoStatus result = nodelist::nodeInfo("index", addressText.c_str(), &info);
   kelpanto::msgbase::FtnAddress address;
   address.parse(addressText.c_str());
-  bool found = false;
-  std::string line = address.zone != 0 ? lineFor(address, 600, &found) : std::string();
+  std::string line;
+  NodeLookupStatus status =
+      address.zone != 0 ? lookup(address, 600, &line) : NodeLookupStatus::indexUnreadable;
   if (address.zone == 0) {
-    check(result == nodelist::NodeInfoResult::invalid, "nodeinfo without a zone");
-  } else if (!found) {
-    check(result != nodelist::NodeInfoResult::ok, "nodeinfo ok without a line");
+    check(result == nodelist::NodeInfoStatus::invalid, "nodeinfo without a zone");
+  } else if (status == NodeLookupStatus::notListed) {
+    check(result == nodelist::NodeInfoStatus::unlisted, "nodeinfo of an unlisted node");
+  } else if (status != NodeLookupStatus::found) {
+    check(result == nodelist::NodeInfoStatus::error, "nodeinfo without a line");
   } else {
-    nodelist::NodeInfo expected;
-    bool ok = expectedInfo(line, &expected);
-    check(result == (ok ? nodelist::NodeInfoResult::ok : nodelist::NodeInfoResult::error),
+    nodelist::NodeInfo wanted;
+    bool ok = expectedInfo(line, &wanted);
+    check(result == (ok ? nodelist::NodeInfoStatus::ok : nodelist::NodeInfoStatus::error),
           "nodeinfo result", line);
     if (ok)
-      check(info.line == expected.line && info.name == expected.name &&
-                info.location == expected.location && info.sysop == expected.sysop &&
-                info.cm == expected.cm && info.lo == expected.lo && info.mo == expected.mo,
+      check(info.line == wanted.line && info.name == wanted.name &&
+                info.location == wanted.location && info.sysop == wanted.sysop &&
+                info.cm == wanted.cm && info.lo == wanted.lo && info.mo == wanted.mo,
             "nodeinfo values", line);
   }
   return 0;

@@ -1,6 +1,7 @@
 // The names file placement tries for an arbitrary source path: the first is
 // the source's own name, no name holds a "/", none repeats but that first
-// one (the sequence may come round to the source's own name), it ends, and a mail bundle keeps its weekday in every bundle name it tries.
+// one (the sequence may come round to the source's own name), it ends, and a mail bundle keeps its
+// weekday in every bundle name it tries.
 #include <cstdint>
 #include <set>
 #include <string>

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return !s.empty();
   };
 
-  std::string hex =
-      ini::toHex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+  std::string hex = ini::toHex(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   std::optional<std::vector<unsigned char>> back = ini::fromHex(hex);
   check(back && std::string(back->begin(), back->end()) == bytes, "hex round trip");
   check(hex.find_first_not_of("0123456789ABCDEF") == std::string::npos, "hex digits");

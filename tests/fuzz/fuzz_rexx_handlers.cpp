@@ -5,14 +5,14 @@
 // memory, registration); shutdown is a double that always fails. Every
 // argument is kept inside the scratch folder ("/" read as "_"), which holds
 // a message, an index and its nodelist at the start of every run.
+#include <dirent.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <dirent.h>
-#include <unistd.h>
 
 #include "fuzz_support.h"
 #include "kelpanto.h"
@@ -26,9 +26,9 @@ using kelpanto::fuzz::check;
 namespace platform = kelpanto::platform;
 
 RexxFunctionHandler* const kHandlers[] = {
-    RXKELLOADFUNCS, RXKELPANTOVERSION, RXKELCRC32,       RXKELWILDCARD,   RXKELWILDCARDI,
-    RXKELWILDCARDQ, RXKELWILDCARDQI,   RXKELMSGINFO,     RXKELMAXMSG,     RXKELSENDMAIL,
-    RXKELWRITEMSGTOFILE, RXKELMOVEFILETO, RXKELREBOOT, RXKELNODELIST, RXKELNODEINFO};
+    RXKELLOADFUNCS,      RXKELPANTOVERSION, RXKELCRC32,   RXKELWILDCARD, RXKELWILDCARDI,
+    RXKELWILDCARDQ,      RXKELWILDCARDQI,   RXKELMSGINFO, RXKELMAXMSG,   RXKELSENDMAIL,
+    RXKELWRITEMSGTOFILE, RXKELMOVEFILETO,   RXKELREBOOT,  RXKELNODELIST, RXKELNODEINFO};
 
 std::vector<void*> hostMemory;
 
@@ -125,8 +125,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Exactly the bytes offered, so that one byte more is seen.
   char* buffer = static_cast<char*>(std::malloc(bufferSize == 0 ? 1 : bufferSize));
   RXSTRING result{bufferSize, buffer};
-  unsigned long rc =
-      handler("FUZZ", argc, argc == 0 ? nullptr : argv.data(), "SESSION", &result);
+  unsigned long rc = handler("FUZZ", argc, argc == 0 ? nullptr : argv.data(), "SESSION", &result);
   check(rc == 0 || rc == 40, "return code");
   if (rc == 0 && result.strptr != nullptr) {
     bool ours = result.strptr == buffer;

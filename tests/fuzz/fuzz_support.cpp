@@ -11,7 +11,8 @@ namespace kelpanto::fuzz {
 const std::string& scratchFolder() {
   static const std::string folder = [] {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/kelfuzz.XXXXXX";
+    std::string pattern =
+        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/kelfuzz.XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) fail("cannot make a scratch folder", pattern);
     // Removed again when the run ends.
     static std::string made = pattern;

@@ -71,14 +71,21 @@ int main(int argc, char** argv) {
   const std::string source = argv[2];
   ::mkdir(out.c_str(), 0777);
 
-  const char* addresses[] = {"2:50/7", "2:50/7.1", " \t2:50/7.0@fidonet", "70000:1/2", "0:0/0",
-                             "50/7", "2 :50/7", "65535:65535/65535.65535", "2:50/",
+  const char* addresses[] = {"2:50/7",
+                             "2:50/7.1",
+                             " \t2:50/7.0@fidonet",
+                             "70000:1/2",
+                             "0:0/0",
+                             "50/7",
+                             "2 :50/7",
+                             "65535:65535/65535.65535",
+                             "2:50/",
                              "1:2/3.123456789012345678901234567890123456789012"};
   for (const char* a : addresses) seed("address", a);
 
-  const char* patterns[][2] = {{"*.txt", "a.txt.txt"}, {"a*b*c", "aXbYc"}, {"*?", "x"},
-                               {"*b?d", "abcd"},       {"FILE.*", "file.txt"}, {"**b", "ab"},
-                               {"", ""},               {"a?c", "a?c"}};
+  const char* patterns[][2] = {
+      {"*.txt", "a.txt.txt"}, {"a*b*c", "aXbYc"}, {"*?", "x"}, {"*b?d", "abcd"},
+      {"FILE.*", "file.txt"}, {"**b", "ab"},      {"", ""},    {"a?c", "a?c"}};
   for (auto& p : patterns) seed("wildcard", str(p[0]) + p[1]);
 
   for (const char* t : {"", "abc", "123456789", "ABC\xff\x80", "a\0b"}) seed("crc32", t);
@@ -103,8 +110,8 @@ int main(int argc, char** argv) {
     seed("message_reader", message);
     seed("text_export", message);
     // A MSGID that must give the origin its zone, after an INTL cut short.
-    seed("message_reader", message.substr(0, 190) +
-                               "\1FMPT 1\r\1INTL 3:50/20\r\1MSGID: 3:50/7.1 abcd\r\1PID: x\r");
+    seed("message_reader",
+         message.substr(0, 190) + "\1FMPT 1\r\1INTL 3:50/20\r\1MSGID: 3:50/7.1 abcd\r\1PID: x\r");
     seed("message_reader", message.substr(0, 190) + "\1INTL 3:4294967346/20 2:50/7\r");
     ::unlink(path);
   }
@@ -134,7 +141,8 @@ int main(int argc, char** argv) {
       "1234 (a (odd) name) S 1 1234 1234 0 -1 4194304 100 0 0 0 25 7 0 0 20 0 3 0 100 1000 10 "
       "18446744073709551615 1 1 0 0 0 0 0 0 0 0 0 0 17 2 0 0 0 0 0";
   seed("proc_stat", stat + tail({{0, 1}, {40, 1}, {0, 1}, {100, 3}, {12345, 8}}));
-  seed("proc_stat", readWhole("/proc/self/stat") + tail({{1, 1}, {0, 1}, {50, 1}, {250, 3}, {7, 8}}));
+  seed("proc_stat",
+       readWhole("/proc/self/stat") + tail({{1, 1}, {0, 1}, {50, 1}, {250, 3}, {7, 8}}));
   seed("proc_stat", "6.1.0-18-amd64");
 
   seed("mounts", str(readWhole("/proc/filesystems")) + readWhole("/proc/self/mounts"));
@@ -152,11 +160,19 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
   };
   const Call calls[] = {
-      {0, {}}, {1, {}}, {2, {"abc"}}, {3, {"*.txt", "a.txt"}}, {6, {"*?", "X"}},
-      {7, {"1.msg", "M."}}, {8, {"."}},
+      {0, {}},
+      {1, {}},
+      {2, {"abc"}},
+      {3, {"*.txt", "a.txt"}},
+      {6, {"*?", "X"}},
+      {7, {"1.msg", "M."}},
+      {8, {"."}},
       {9, {".", "To", "From", "2:50/20", "2:50/7", "Subj", "", "PK", "", "body"}},
-      {10, {"1.msg", "out.txt", "KLUDGE"}}, {11, {"1.msg", "."}}, {12, {}},
-      {13, {"index", "2:50/7", "Sysop"}}, {14, {"index", "2:50/7", "N."}},
+      {10, {"1.msg", "out.txt", "KLUDGE"}},
+      {11, {"1.msg", "."}},
+      {12, {}},
+      {13, {"index", "2:50/7", "Sysop"}},
+      {14, {"index", "2:50/7", "N."}},
   };
   for (const Call& c : calls)
     for (int buffer = 0; buffer < 3; ++buffer) {

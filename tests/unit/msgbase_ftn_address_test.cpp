@@ -36,9 +36,8 @@ constexpr Row kRows[] = {
     {"000000000000000000000000000000000000002:50/7", 2, 50, 7, 0, "2:50/7"},
     {"0000000000000000000000000000000000000002:50/7", 0, 0, 0, 0, "0:0/0"},
     {"2:50/7.0000000000000000000000000000000000000001", 2, 50, 7, 0, "2:50/7"},
-    {"2:50/7.999999999999999999999999999999999999999", 2, 50, 7,
-     // 10^39 - 1 modulo 65536
-     static_cast<unsigned>(0xFFFF), nullptr},
+    // 10^39 is a multiple of 2^16, so 10^39 - 1 is 65535 modulo 65536.
+    {"2:50/7.999999999999999999999999999999999999999", 2, 50, 7, 65535, "2:50/7.65535"},
 };
 
 TEST(FtnAddress, ParseAndText) {
@@ -46,15 +45,12 @@ TEST(FtnAddress, ParseAndText) {
     SCOPED_TRACE(row.text);
     FtnAddress a;
     a.parse(row.text);
-    if (row.shown == nullptr) {
-      EXPECT_EQ(a.zone, row.zone);
-      continue;
-    }
     EXPECT_EQ(a.zone, row.zone);
     EXPECT_EQ(a.net, row.net);
     EXPECT_EQ(a.node, row.node);
     EXPECT_EQ(a.point, row.point);
-    EXPECT_STREQ(a.text(), row.shown);
+    EXPECT_STREQ(a.text().c_str(), row.shown);
+    EXPECT_EQ(a.text().view(), row.shown);
   }
 }
 
@@ -64,19 +60,23 @@ TEST(FtnAddress, NullTextGivesTheZeroAddress) {
   EXPECT_EQ(a, FtnAddress());
 }
 
-TEST(FtnAddress, CopiesTakeNumbersAndKeepTheirOwnText) {
+TEST(FtnAddress, AddressesAndTheirTextsAreValues) {
   FtnAddress a;
   a.parse("2:50/7.1");
-  const char* shown = a.text();
+  FtnAddress::Text shown = a.text();
   FtnAddress b = a;
   EXPECT_EQ(b, a);
   b.parse("3:1/2");
-  EXPECT_STREQ(shown, "2:50/7.1");  // a's text is untouched by b
-  EXPECT_STREQ(b.text(), "3:1/2");
-  a.assign(b);
-  EXPECT_STREQ(a.text(), "3:1/2");
+  EXPECT_STREQ(shown.c_str(), "2:50/7.1");  // a text taken earlier stays as it was
+  EXPECT_STREQ(b.text().c_str(), "3:1/2");
+  a = b;
+  EXPECT_STREQ(a.text().c_str(), "3:1/2");
+  a.parse("4:5/6");
+  EXPECT_STREQ(shown.c_str(), "2:50/7.1");
   EXPECT_LT(FtnAddress(2, 250, 10, 0), FtnAddress(2, 250, 10, 1));
   EXPECT_LT(FtnAddress(1, 65535, 65535, 65535), FtnAddress(2, 0, 0, 0));
+  EXPECT_LT(FtnAddress(2, 1, 65535, 65535), FtnAddress(2, 2, 0, 0));
+  EXPECT_LT(FtnAddress(2, 2, 1, 65535), FtnAddress(2, 2, 2, 0));
 }
 
 }  // namespace

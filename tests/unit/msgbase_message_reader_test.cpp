@@ -56,8 +56,12 @@ class ReaderTest : public ::testing::Test {
     info_ = std::make_unique<msgbase::MessageView>();
     return msgbase::readMessageView(path_.c_str(), info_.get(), options);
   }
-  std::string dest() { return info_->dest.text(); }
-  std::string orig() { return info_->orig.text(); }
+  std::string dest() { return std::string(info_->dest.text().view()); }
+  std::string orig() { return std::string(info_->orig.text().view()); }
+  std::string letters() {
+    char letters[msgbase::kMaxLetters];
+    return std::string(letters, msgbase::writeLetters(info_->bits, letters));
+  }
 
   TempDir dir_;
   std::string path_ = dir_.file("1.msg");
@@ -154,7 +158,7 @@ TEST_F(ReaderTest, FlagsAndAttributeLetters) {
     fixture.attribute = row.attribute;
     fixture.body = row.body;
     ASSERT_EQ(read(fixture), msgbase::ReadStatus::ok);
-    EXPECT_EQ(msgbase::lettersFromBits(info_->bits), row.letters);
+    EXPECT_EQ(letters(), row.letters);
   }
 }
 

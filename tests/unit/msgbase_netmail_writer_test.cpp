@@ -33,9 +33,9 @@ class WriterTest : public ::testing::Test {
           *out = {2026, 3, 5, 7, 4, 9};
           return true;
         }) {
-    msgbase::resetMsgIdSerial();
+    msgbase::commitMsgIdSerial(0);  // as in a fresh process
   }
-  ~WriterTest() override { msgbase::resetMsgIdSerial(); }
+  ~WriterTest() override { msgbase::commitMsgIdSerial(0); }
 
   // A message with everything but the given changes left plain.
   const char* send(const char* directory, const char* body = "Hi\r", const char* dest = "2:50/20",

@@ -114,19 +114,26 @@ TEST(MessageNumbering, ListingFailureGivesMinusOne) {
   EXPECT_EQ(KELMAXMSG("/tmp"), -1);
 }
 
+// What the writer does with a serial once its message is on disk.
+std::uint32_t takeSerial() {
+  msgbase::MsgIdSerialClaim claim;
+  claim.keep();
+  return claim.serial();
+}
+
 TEST(MessageNumbering, SerialsStartFromTheClockThenCount) {
   platform::ScopedOperation<std::int64_t (*)()> clock(&platform::Operations::currentTime,
                                                       [] { return std::int64_t{0x12345678}; });
-  msgbase::resetMsgIdSerial();
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567800u);  // top 8 bits of the time are lost
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567801u);
+  msgbase::commitMsgIdSerial(0);         // as in a fresh process
+  EXPECT_EQ(takeSerial(), 0x34567800u);  // top 8 bits of the time are lost
+  EXPECT_EQ(takeSerial(), 0x34567801u);
   // Looking ahead uses nothing up.
   EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x34567802u);
   EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x34567802u);
   // Wrapping round to 0 seeds the counter from the clock again.
-  msgbase::setMsgIdSerial(0xFFFFFFFF);
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x34567800u);
-  msgbase::resetMsgIdSerial();
+  msgbase::commitMsgIdSerial(0xFFFFFFFF);
+  EXPECT_EQ(takeSerial(), 0x34567800u);
+  msgbase::commitMsgIdSerial(0);  // as in a fresh process
 }
 
 // A claim not kept gives its serial back only while the counter still stands
@@ -135,13 +142,13 @@ TEST(MessageNumbering, SerialsStartFromTheClockThenCount) {
 TEST(MessageNumbering, SerialClaimsGiveBackOnlyTheLatest) {
   platform::ScopedOperation<std::int64_t (*)()> clock(&platform::Operations::currentTime,
                                                       [] { return std::int64_t{0x100}; });
-  msgbase::resetMsgIdSerial();
+  msgbase::commitMsgIdSerial(0);  // as in a fresh process
   {
     msgbase::MsgIdSerialClaim failed;
     EXPECT_EQ(failed.serial(), 0x10000u);
   }
   EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x10000u);  // the first serial is seeded again
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x10000u);
+  EXPECT_EQ(takeSerial(), 0x10000u);
   {
     msgbase::MsgIdSerialClaim outer;
     {
@@ -158,8 +165,8 @@ TEST(MessageNumbering, SerialClaimsGiveBackOnlyTheLatest) {
     delete first;  // 0x10001 was followed by a kept serial: it stays a gap
     EXPECT_EQ(second.serial(), 0x10002u);
   }
-  EXPECT_EQ(msgbase::nextMsgIdSerial(), 0x10003u);
-  msgbase::resetMsgIdSerial();
+  EXPECT_EQ(takeSerial(), 0x10003u);
+  msgbase::commitMsgIdSerial(0);
 }
 
 }  // namespace

@@ -9,38 +9,76 @@ namespace {
 
 using namespace kelpanto::msgbase;
 
-TEST(StoredMessage, HeaderIsLittleEndianAtItsOffsets) {
-  StoredMessageHeader header;
-  setHeaderText(header.fromUserName, kNameFieldSize, "From");
-  setHeaderText(header.toUserName, kNameFieldSize, "To");
-  setHeaderText(header.subject, kSubjectFieldSize, "Subj");
-  setHeaderText(header.dateTime, kDateFieldSize, "05 Mar 26  07:04:09");
-  // Each number is distinct in both bytes, so a swapped or shifted field shows.
-  std::uint16_t StoredMessageHeader::*fields[] = {
-      &StoredMessageHeader::timesRead, &StoredMessageHeader::destNode,
-      &StoredMessageHeader::origNode,  &StoredMessageHeader::cost,
-      &StoredMessageHeader::origNet,   &StoredMessageHeader::destNet,
-      &StoredMessageHeader::destZone,  &StoredMessageHeader::origZone,
-      &StoredMessageHeader::destPoint, &StoredMessageHeader::origPoint,
-      &StoredMessageHeader::replyTo,   &StoredMessageHeader::attribute,
-      &StoredMessageHeader::nextReply};
-  for (std::size_t i = 0; i < std::size(fields); ++i)
-    header.*fields[i] = static_cast<std::uint16_t>(0x0101 * (i + 1) + 0x1000 * i);
+std::string lettersFromBits(MessageBits bits) {
+  char letters[kMaxLetters];
+  return std::string(letters, writeLetters(bits, letters));
+}
 
+// The header of a real message, written out byte by byte from the FTS-0001
+// layout rather than from the code's own field list, so that a field moved
+// in both encoder and decoder still shows.
+TEST(StoredMessage, HeaderMatchesAHandMadeImage) {
+  using namespace std::string_literals;
+  const std::string golden = "Sam Sysop"s + std::string(27, '\0') +  //   0 fromUserName
+                             "All"s + std::string(33, '\0') +        //  36 toUserName
+                             "Test"s + std::string(68, '\0') +       //  72 subject
+                             "05 Mar 26  07:04:09\0"s +              // 144 dateTime
+                             "\x01\x00"s                             // 164 timesRead 1
+                             "\x14\x00"s                             // 166 destNode 20
+                             "\x07\x00"s                             // 168 origNode 7
+                             "\x00\x00"s                             // 170 cost 0
+                             "\x32\x00"s                             // 172 origNet 50
+                             "\xFA\x00"s                             // 174 destNet 250
+                             "\x02\x00"s                             // 176 destZone 2
+                             "\x03\x00"s                             // 178 origZone 3
+                             "\x04\x00"s                             // 180 destPoint 4
+                             "\x05\x00"s                             // 182 origPoint 5
+                             "\x34\x12"s                             // 184 replyTo 0x1234
+                             "\x81\x01"s                             // 186 attribute Pvt K/s Local
+                             "\xFF\xFF"s;                            // 188 nextReply 65535
+  ASSERT_EQ(golden.size(), kHeaderSize);
+
+  StoredMessageHeader header;
+  setHeaderText(header.fromUserName, kNameFieldSize, "Sam Sysop");
+  setHeaderText(header.toUserName, kNameFieldSize, "All");
+  setHeaderText(header.subject, kSubjectFieldSize, "Test");
+  setHeaderText(header.dateTime, kDateFieldSize, "05 Mar 26  07:04:09");
+  header.timesRead = 1;
+  header.destNode = 20;
+  header.origNode = 7;
+  header.origNet = 50;
+  header.destNet = 250;
+  header.destZone = 2;
+  header.origZone = 3;
+  header.destPoint = 4;
+  header.origPoint = 5;
+  header.replyTo = 0x1234;
+  header.attribute = attribute::kPrivate | attribute::kKillSent | attribute::kLocal;
+  header.nextReply = 65535;
   unsigned char bytes[kHeaderSize];
   encodeHeader(header, bytes);
-  EXPECT_EQ(std::memcmp(bytes + 0, "From\0", 5), 0);
-  EXPECT_EQ(std::memcmp(bytes + 36, "To\0", 3), 0);
-  EXPECT_EQ(std::memcmp(bytes + 72, "Subj\0", 5), 0);
-  EXPECT_EQ(std::memcmp(bytes + 144, "05 Mar 26  07:04:09\0", 20), 0);
-  for (std::size_t i = 0; i < std::size(fields); ++i) {
-    std::uint16_t value = header.*fields[i];
-    EXPECT_EQ(bytes[164 + 2 * i], value & 0xFF) << i;
-    EXPECT_EQ(bytes[165 + 2 * i], value >> 8) << i;
-  }
-  StoredMessageHeader back = decodeHeader(bytes);
-  for (auto field : fields) EXPECT_EQ(back.*field, header.*field);
-  EXPECT_EQ(headerText(back.subject, kSubjectFieldSize), "Subj");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes), kHeaderSize), golden);
+
+  unsigned char in[kHeaderSize];
+  std::memcpy(in, golden.data(), kHeaderSize);
+  StoredMessageHeader back = decodeHeader(in);
+  EXPECT_EQ(headerText(back.fromUserName, kNameFieldSize), "Sam Sysop");
+  EXPECT_EQ(headerText(back.toUserName, kNameFieldSize), "All");
+  EXPECT_EQ(headerText(back.subject, kSubjectFieldSize), "Test");
+  EXPECT_EQ(headerText(back.dateTime, kDateFieldSize), "05 Mar 26  07:04:09");
+  EXPECT_EQ(back.timesRead, 1);
+  EXPECT_EQ(back.destNode, 20);
+  EXPECT_EQ(back.origNode, 7);
+  EXPECT_EQ(back.cost, 0);
+  EXPECT_EQ(back.origNet, 50);
+  EXPECT_EQ(back.destNet, 250);
+  EXPECT_EQ(back.destZone, 2);
+  EXPECT_EQ(back.origZone, 3);
+  EXPECT_EQ(back.destPoint, 4);
+  EXPECT_EQ(back.origPoint, 5);
+  EXPECT_EQ(back.replyTo, 0x1234);
+  EXPECT_EQ(back.attribute, 0x0181);
+  EXPECT_EQ(back.nextReply, 65535);
 }
 
 TEST(StoredMessage, HeaderTextsAreCutToLeaveTheirNul) {

@@ -102,8 +102,8 @@ void runThreads(bool failures) {
 
 class NetmailWriterThreads : public ::testing::Test {
  protected:
-  NetmailWriterThreads() { msgbase::resetMsgIdSerial(); }
-  ~NetmailWriterThreads() override { msgbase::resetMsgIdSerial(); }
+  NetmailWriterThreads() { msgbase::commitMsgIdSerial(0); }
+  ~NetmailWriterThreads() override { msgbase::commitMsgIdSerial(0); }
 };
 
 TEST_F(NetmailWriterThreads, DistinctSerialsAndPathsThatStay) { runThreads(false); }

@@ -39,10 +39,7 @@ Parsed parse(const std::string& text, const std::string& name = "list") {
   return p;
 }
 
-std::string address(const ListedLine& l) {
-  msgbase::FtnAddress a(l.zone, l.net, l.node, l.point);
-  return a.text();
-}
+std::string address(const ListedLine& l) { return std::string(l.address.text().view()); }
 
 std::string crlf(std::string text) {
   std::string out;
@@ -312,7 +309,7 @@ TEST_F(CompileTest, FiftyThousandNodesAreAllFound) {
 
   std::string line;
   for (const auto& [a, expected] : listed) {
-    ASSERT_EQ(lookup(a, &line), NodeLookupStatus::found) << msgbase::FtnAddress(a).text();
+    ASSERT_EQ(lookup(a, &line), NodeLookupStatus::found) << a.text().view();
     ASSERT_EQ(line, expected + "\n");
   }
   std::mt19937 random(50000);
@@ -324,7 +321,7 @@ TEST_F(CompileTest, FiftyThousandNodesAreAllFound) {
         static_cast<std::uint16_t>(node(random)), static_cast<std::uint16_t>(point(random)));
     if (taken.count({a.zone, a.net, a.node, a.point}) != 0) continue;
     ++unlisted;
-    ASSERT_EQ(lookup(a, &line), NodeLookupStatus::notListed) << a.text();
+    ASSERT_EQ(lookup(a, &line), NodeLookupStatus::notListed) << a.text().view();
   }
   EXPECT_GT(unlisted, 1000);
 }

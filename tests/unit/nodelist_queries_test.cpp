@@ -20,7 +20,8 @@ using kt::fileEntry;
 using kt::indexHeader;
 using kt::indexRecord;
 using nodelist::NodeInfo;
-using nodelist::NodeInfoResult;
+using nodelist::NodeInfoStatus;
+using nodelist::NodelistQueryStatus;
 using platform::Operations;
 using platform::ScopedOperation;
 
@@ -45,6 +46,7 @@ const std::vector<std::pair<unsigned, std::string>> kLines = {
     {21, "NoCommaAtAll\n"},
     {22, ",22,Near,Town,Sys,1-2,300,XCM,CMX,LOX\n"},
     {23, ",23,Phone,Town,Sys,CM,300\n"},
+    {24, ",24,Err,Town,ERROR,1-2,300\n"},  // a field that reads like a failure
 };
 const std::string kLastLine = ",12,Last,Town,Sys,1-2,300,XA,MO";
 
@@ -63,8 +65,15 @@ class NodelistQueryTest : public ::testing::Test {
                               fileEntry(dir_.file("nodelist.2")) + records);
   }
 
-  std::string ask(const char* address, const char* keyword) {
-    return nodelist::nodelistAnswer(index_.c_str(), address, keyword);
+  nodelist::NodelistAnswer query(const char* address, const char* keyword,
+                                 const char* index = nullptr) {
+    return nodelist::nodelistQuery(index != nullptr ? index : index_.c_str(), address, keyword);
+  }
+  // What a script is given for the same question.
+  std::string ask(const char* address, const char* keyword, const char* index = nullptr) {
+    kt::RexxCall call{index != nullptr ? index : index_.c_str(), address, keyword};
+    EXPECT_EQ(call.run(&RXKELNODELIST), 0u);
+    return call.answer();
   }
 
   kt::TempDir dir_;
@@ -72,60 +81,80 @@ class NodelistQueryTest : public ::testing::Test {
 };
 
 TEST_F(NodelistQueryTest, NodelistAnswers) {
+  constexpr NodelistQueryStatus answered = NodelistQueryStatus::answered;
+  constexpr NodelistQueryStatus badKeyword = NodelistQueryStatus::unknownKeyword;
+  constexpr NodelistQueryStatus badAddress = NodelistQueryStatus::invalidAddress;
+  constexpr NodelistQueryStatus noField = NodelistQueryStatus::noSuchField;
+  // Every failure reaches the script as ERROR; the status tells them apart.
   struct Case {
     const char* address;
     const char* keyword;
     std::string expected;
+    NodelistQueryStatus status;
   } cases[] = {
-      {"2:250/10", "Sysop", "Sam Sysop"},
-      {"2:250/10", "SYSOP", "Sam Sysop"},
-      {"2:250/10", "sYsOp", "Sam Sysop"},
-      {"2:250/10", "Host", "Some BBS"},
-      {"2:250/10", "node", "Some BBS"},
-      {"2:250/10", "Location", "Any Town"},
-      {"2:250/10", "CM", "YES"},
-      {"2:250/10", "cm", "YES"},
-      {"2:250/10", "MO", "NO"},
-      {"2:250/10", "LO", "NO"},
-      {"2:250/10", "String", kLines[0].second},
-      {"  2:250/10.0 trailing words", "Sysop", "Sam Sysop"},
-      {"2:250/10", "Sysops", "ERROR"},
-      {"2:250/10", "Phone", "ERROR"},
-      {"2:250/10", "", "ERROR"},
-      {"250/10", "Sysop", "ERROR"},
-      {"0:250/10", "Sysop", "ERROR"},
-      {"", "Sysop", "ERROR"},
+      {"2:250/10", "Sysop", "Sam Sysop", answered},
+      {"2:250/10", "SYSOP", "Sam Sysop", answered},
+      {"2:250/10", "sYsOp", "Sam Sysop", answered},
+      {"2:250/10", "Host", "Some BBS", answered},
+      {"2:250/10", "node", "Some BBS", answered},
+      {"2:250/10", "Location", "Any Town", answered},
+      {"2:250/10", "CM", "YES", answered},
+      {"2:250/10", "cm", "YES", answered},
+      {"2:250/10", "MO", "NO", answered},
+      {"2:250/10", "LO", "NO", answered},
+      {"2:250/10", "String", kLines[0].second, answered},
+      {"  2:250/10.0 trailing words", "Sysop", "Sam Sysop", answered},
+      {"2:250/10", "Sysops", "ERROR", badKeyword},
+      {"2:250/10", "Phone", "ERROR", badKeyword},
+      {"2:250/10", "", "ERROR", badKeyword},
+      {"250/10", "Sysop", "ERROR", badAddress},
+      {"0:250/10", "Sysop", "ERROR", badAddress},
+      {"", "Sysop", "ERROR", badAddress},
       // A flag as the line's last field counts when the line ends there.
-      {"2:250/11", "MO", "YES"},
-      {"2:250/12", "MO", "NO"},  // the file ends without a line end
-      {"2:250/12", "XA", "ERROR"},
-      {"2:250/12", "String", kLastLine},
-      {"2:250/13", "CM", "NO"},  // beyond the 299 characters a flag query sees
-      {"2:250/13", "MO", "NO"},
-      {"2:250/14", "Host", ""},
-      {"2:250/14", "Node", ""},
-      {"2:250/14", "Sysop", "Sam Sysop"},
-      {"2:250/15", "Sysop", "ERROR"},
-      {"2:250/15", "Location", "Any Town"},
-      {"2:250/17", "MO", "YES"},
-      {"2:250/17", "LO", "YES"},
-      {"2:250/18", "MO", "NO"},
-      {"2:250/19", "Sysop", "Sam Sysop"},
-      {"2:250/20", "Sysop", std::string(250, 'S') + " end"},
-      {"2:250/20", "String", kLongLine.substr(0, 599)},
-      {"2:250/21", "Sysop", "ERROR"},
-      {"2:250/21", "String", "NoCommaAtAll\n"},
-      {"2:250/22", "CM", "NO"},
-      {"2:250/22", "LO", "NO"},
-      {"2:250/23", "CM", "YES"},
+      {"2:250/11", "MO", "YES", answered},
+      {"2:250/12", "MO", "NO", answered},  // the file ends without a line end
+      {"2:250/12", "XA", "ERROR", badKeyword},
+      {"2:250/12", "String", kLastLine, answered},
+      {"2:250/13", "CM", "NO", answered},  // beyond the 299 characters a flag query sees
+      {"2:250/13", "MO", "NO", answered},
+      {"2:250/14", "Host", "", answered},
+      {"2:250/14", "Node", "", answered},
+      {"2:250/14", "Sysop", "Sam Sysop", answered},
+      {"2:250/15", "Sysop", "ERROR", noField},
+      {"2:250/15", "Location", "Any Town", answered},
+      {"2:250/17", "MO", "YES", answered},
+      {"2:250/17", "LO", "YES", answered},
+      {"2:250/18", "MO", "NO", answered},
+      {"2:250/19", "Sysop", "Sam Sysop", answered},
+      {"2:250/20", "Sysop", std::string(250, 'S') + " end", answered},
+      {"2:250/20", "String", kLongLine.substr(0, 599), answered},
+      {"2:250/21", "Sysop", "ERROR", noField},
+      {"2:250/21", "String", "NoCommaAtAll\n", answered},
+      {"2:250/22", "CM", "NO", answered},
+      {"2:250/22", "LO", "NO", answered},
+      {"2:250/23", "CM", "YES", answered},
+      {"2:250/24", "Sysop", "ERROR", answered},  // the field's own text
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(ask(c.address, c.keyword), c.expected) << c.address << " " << c.keyword;
-  for (const char* keyword : {"Sysop", "Host", "Node", "Location", "CM", "MO", "LO", "String"})
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.address) + " " + c.keyword);
+    nodelist::NodelistAnswer answer = query(c.address, c.keyword);
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.value, c.status == answered ? c.expected : "");
+    EXPECT_EQ(ask(c.address, c.keyword), c.expected);
+  }
+  for (const char* keyword : {"Sysop", "Host", "Node", "Location", "CM", "MO", "LO", "String"}) {
+    EXPECT_EQ(query("2:250/99", keyword).status, NodelistQueryStatus::notListed) << keyword;
     EXPECT_EQ(ask("2:250/99", keyword), "ERROR") << keyword;
-  EXPECT_EQ(nodelist::nodelistAnswer(index_.c_str(), nullptr, "Sysop"), "ERROR");
-  EXPECT_EQ(nodelist::nodelistAnswer(index_.c_str(), "2:250/10", nullptr), "ERROR");
-  EXPECT_EQ(nodelist::nodelistAnswer(nullptr, "2:250/10", "Sysop"), "ERROR");
+  }
+  EXPECT_EQ(query(nullptr, "Sysop").status, badAddress);
+  EXPECT_EQ(ask(nullptr, "Sysop"), "ERROR");
+  EXPECT_EQ(query("2:250/10", nullptr).status, badKeyword);
+  EXPECT_EQ(ask("2:250/10", nullptr), "ERROR");
+  EXPECT_EQ(nodelist::nodelistQuery(nullptr, "2:250/10", "Sysop").status,
+            NodelistQueryStatus::indexUnreadable);
+  kt::RexxCall noIndex{nullptr, "2:250/10", "Sysop"};
+  ASSERT_EQ(noIndex.run(&RXKELNODELIST), 0u);
+  EXPECT_EQ(noIndex.answer(), "ERROR");
 }
 
 int opens = 0;
@@ -137,46 +166,48 @@ TEST_F(NodelistQueryTest, BadAddressOrKeywordNeverOpensTheIndex) {
         return platform::posixOperations().openFile(path, mode, permissions);
       });
   opens = 0;
+  EXPECT_EQ(query("2:250/10", "Phone").status, NodelistQueryStatus::unknownKeyword);
   EXPECT_EQ(ask("2:250/10", "Phone"), "ERROR");
+  EXPECT_EQ(query("250/10", "Sysop").status, NodelistQueryStatus::invalidAddress);
   EXPECT_EQ(ask("250/10", "Sysop"), "ERROR");
   NodeInfo info;
-  EXPECT_EQ(nodelist::nodeInfo(index_.c_str(), "250/10", &info), NodeInfoResult::invalid);
+  EXPECT_EQ(nodelist::nodeInfo(index_.c_str(), "250/10", &info), NodeInfoStatus::invalid);
   EXPECT_EQ(opens, 0);
 }
 
 TEST_F(NodelistQueryTest, NodeinfoAnswers) {
   struct Case {
     const char* address;
-    NodeInfoResult result;
+    NodeInfoStatus result;
     std::string sysop, name, location;
     bool cm, lo, mo;
   } cases[] = {
-      {"2:250/10", NodeInfoResult::ok, "Sam Sysop", "Some BBS", "Any Town", true, false, false},
+      {"2:250/10", NodeInfoStatus::ok, "Sam Sysop", "Some BBS", "Any Town", true, false, false},
       // An empty field yields no token: the later fields move forward.
-      {"2:250/16", NodeInfoResult::ok, "49-30-5550100", "Some BBS", "Sam Sysop", true, false,
+      {"2:250/16", NodeInfoStatus::ok, "49-30-5550100", "Some BBS", "Sam Sysop", true, false,
        false},
-      {"2:250/14", NodeInfoResult::ok, "1-2-3", "Any Town", "Sam Sysop", false, false, false},
-      {"2:250/17", NodeInfoResult::ok, "Sys", "Both", "Town", false, true, true},
-      {"2:250/18", NodeInfoResult::ok, "Sys", "Lower", "Town", false, false, false},
-      {"2:250/19", NodeInfoResult::ok, "Sam Sysop\n", "Ends", "Town", false, false, false},
-      {"2:250/13", NodeInfoResult::ok, "Sys", "Late", "Town", true, false, true},
-      {"2:250/12", NodeInfoResult::ok, "Sys", "Last", "Town", false, false, true},
-      {"2:250/22", NodeInfoResult::ok, "Sys", "Near", "Town", false, false, false},
-      {"2:250/23", NodeInfoResult::ok, "Sys", "Phone", "Town", true, false, false},
-      {"2:250/20", NodeInfoResult::ok, std::string(250, 'S') + " end", "Long", "Town", false, false,
+      {"2:250/14", NodeInfoStatus::ok, "1-2-3", "Any Town", "Sam Sysop", false, false, false},
+      {"2:250/17", NodeInfoStatus::ok, "Sys", "Both", "Town", false, true, true},
+      {"2:250/18", NodeInfoStatus::ok, "Sys", "Lower", "Town", false, false, false},
+      {"2:250/19", NodeInfoStatus::ok, "Sam Sysop\n", "Ends", "Town", false, false, false},
+      {"2:250/13", NodeInfoStatus::ok, "Sys", "Late", "Town", true, false, true},
+      {"2:250/12", NodeInfoStatus::ok, "Sys", "Last", "Town", false, false, true},
+      {"2:250/22", NodeInfoStatus::ok, "Sys", "Near", "Town", false, false, false},
+      {"2:250/23", NodeInfoStatus::ok, "Sys", "Phone", "Town", true, false, false},
+      {"2:250/20", NodeInfoStatus::ok, std::string(250, 'S') + " end", "Long", "Town", false, false,
        false},
-      {"2:250/15", NodeInfoResult::error, "", "", "", false, false, false},
-      {"2:250/21", NodeInfoResult::error, "", "", "", false, false, false},
-      {"2:250/99", NodeInfoResult::unlisted, "", "", "", false, false, false},
-      {"250/10", NodeInfoResult::invalid, "", "", "", false, false, false},
-      {"0:250/10", NodeInfoResult::invalid, "", "", "", false, false, false},
-      {"junk", NodeInfoResult::invalid, "", "", "", false, false, false},
+      {"2:250/15", NodeInfoStatus::error, "", "", "", false, false, false},
+      {"2:250/21", NodeInfoStatus::error, "", "", "", false, false, false},
+      {"2:250/99", NodeInfoStatus::unlisted, "", "", "", false, false, false},
+      {"250/10", NodeInfoStatus::invalid, "", "", "", false, false, false},
+      {"0:250/10", NodeInfoStatus::invalid, "", "", "", false, false, false},
+      {"junk", NodeInfoStatus::invalid, "", "", "", false, false, false},
   };
   for (const Case& c : cases) {
     NodeInfo info;
     info.sysop = "untouched";
     ASSERT_EQ(nodelist::nodeInfo(index_.c_str(), c.address, &info), c.result) << c.address;
-    if (c.result != NodeInfoResult::ok) {
+    if (c.result != NodeInfoStatus::ok) {
       EXPECT_EQ(info.sysop, "untouched");
       continue;
     }
@@ -188,14 +219,14 @@ TEST_F(NodelistQueryTest, NodeinfoAnswers) {
     EXPECT_EQ(info.mo, c.mo) << c.address;
   }
   NodeInfo info;
-  ASSERT_EQ(nodelist::nodeInfo(index_.c_str(), "2:250/10", &info), NodeInfoResult::ok);
+  ASSERT_EQ(nodelist::nodeInfo(index_.c_str(), "2:250/10", &info), NodeInfoStatus::ok);
   EXPECT_EQ(info.line, kLines[0].second);
-  ASSERT_EQ(nodelist::nodeInfo(index_.c_str(), "2:250/20", &info), NodeInfoResult::ok);
+  ASSERT_EQ(nodelist::nodeInfo(index_.c_str(), "2:250/20", &info), NodeInfoStatus::ok);
   EXPECT_EQ(info.line, kLongLine.substr(0, 599));
-  EXPECT_EQ(nodelist::nodeInfo(nullptr, "2:250/10", &info), NodeInfoResult::error);
-  EXPECT_EQ(nodelist::nodeInfo(nullptr, "250/10", &info), NodeInfoResult::invalid);
+  EXPECT_EQ(nodelist::nodeInfo(nullptr, "2:250/10", &info), NodeInfoStatus::error);
+  EXPECT_EQ(nodelist::nodeInfo(nullptr, "250/10", &info), NodeInfoStatus::invalid);
   EXPECT_EQ(nodelist::nodeInfo(dir_.file("missing").c_str(), "2:250/10", &info),
-            NodeInfoResult::error);
+            NodeInfoStatus::error);
 }
 
 class NodelistHandlerTest : public NodelistQueryTest {

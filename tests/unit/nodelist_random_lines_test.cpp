@@ -35,16 +35,20 @@ TEST(RandomNodelistLines, EveryQuestionGetsADefinedAnswer) {
         index, kelpanto::testing::indexHeader(1) + kelpanto::testing::fileEntry(list) +
                    kelpanto::testing::indexRecord(2, 250, 10, 0, 1, offset));
     for (const char* keyword : {"Sysop", "Host", "Node", "Location", "String"})
-      EXPECT_LE(nodelist::nodelistAnswer(index.c_str(), "2:250/10", keyword).size(), 599u);
+      EXPECT_LE(nodelist::nodelistQuery(index.c_str(), "2:250/10", keyword).value.size(), 599u);
     for (const char* flag : {"CM", "MO", "LO"}) {
-      std::string answer = nodelist::nodelistAnswer(index.c_str(), "2:250/10", flag);
-      EXPECT_TRUE(answer == "YES" || answer == "NO" || answer == "ERROR") << answer;
+      nodelist::NodelistAnswer answer = nodelist::nodelistQuery(index.c_str(), "2:250/10", flag);
+      if (answer.status == nodelist::NodelistQueryStatus::answered) {
+        EXPECT_TRUE(answer.value == "YES" || answer.value == "NO") << answer.value;
+      } else {
+        EXPECT_EQ(answer.value, "");
+      }
     }
     nodelist::NodeInfo info;
-    nodelist::NodeInfoResult result = nodelist::nodeInfo(index.c_str(), "2:250/10", &info);
-    EXPECT_NE(result, nodelist::NodeInfoResult::invalid);
-    EXPECT_NE(result, nodelist::NodeInfoResult::unlisted);
-    if (result == nodelist::NodeInfoResult::ok) {
+    nodelist::NodeInfoStatus result = nodelist::nodeInfo(index.c_str(), "2:250/10", &info);
+    EXPECT_NE(result, nodelist::NodeInfoStatus::invalid);
+    EXPECT_NE(result, nodelist::NodeInfoStatus::unlisted);
+    if (result == nodelist::NodeInfoStatus::ok) {
       EXPECT_LE(info.line.size(), 599u);
     }
   }

@@ -413,6 +413,25 @@ TEST(SystemReport, MailedFromSysOpToSysOp) {
   EXPECT_EQ(messageText(file), expected.text());
 }
 
+// The report goes to the writer as text: it is never tried as a file name,
+// so the new message is the only file the mailing opens.
+TEST(SystemReport, IsNeverTriedAsAFileName) {
+  FakePlatform fake;
+  static std::vector<std::string> opened;
+  opened.clear();
+  ScopedOperation<int (*)(const char*, platform::OpenMode, unsigned)> open{
+      &Operations::openFile, [](const char* path, platform::OpenMode mode, unsigned permissions) {
+        opened.emplace_back(path);
+        return platform::posixOperations().openFile(path, mode, permissions);
+      }};
+  TempDir dir;
+  std::vector<char> buffer(system::kReportBufferSize);
+  ASSERT_EQ(system::sendSystemReport(dir.path().c_str(), "2:50/20 2:50/7 P", buffer),
+            system::SysInfoStatus::mailed);
+  ASSERT_EQ(opened.size(), 1u);
+  EXPECT_EQ(opened[0], dir.file("1.msg"));
+}
+
 TEST(SystemReport, AddressWithoutZoneIsBuiltButNotWritten) {
   FakePlatform fake;
   TempDir dir;

@@ -41,7 +41,7 @@ TEST(RandomInputs, AddressesParseToTextThatParsesBack) {
     std::string text = randomText(random, alphabet, 60);
     kelpanto::msgbase::FtnAddress a;
     a.parse(text.c_str());
-    std::string shown = a.text();
+    std::string shown(a.text().view());
     kelpanto::msgbase::FtnAddress b;
     b.parse(shown.c_str());
     if (a.zone != 0 || a.net != 0 || a.node != 0) {
