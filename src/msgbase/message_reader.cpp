@@ -50,7 +50,7 @@ int scanNumbers(const char* p, const char* format, KludgeNumber* out) {
 }
 
 bool sameAs(const KludgeNumber& number, std::uint16_t field) {
-  return !number.wrapped && number.value >= 0 && number.value <= 0xFFFF && number.low16() == field;
+  return !number.wrapped && number.value == field;
 }
 
 // Where each marker first occurs in the body, found in one pass: every
