@@ -1,11 +1,25 @@
 /*
  * kelpanto.h: the plain exports of the Kelpanto library, for C and C++
- * programs. Link with -lkelpanto (libkelpanto.so).
+ * programs. Link with -lkelpanto (libkelpanto.so.1): `pkg-config --cflags
+ * --libs kelpanto`, or find_package(Kelpanto 1.3) and Kelpanto::kelpanto in
+ * CMake. The reference is kelpanto(3).
  *
  * Every function takes NUL-terminated 8-bit strings and plain numbers and
  * answers with a number or a pointer; none of them throws, allocates memory
  * for the caller or keeps a file open after it returns. The REXX functions
- * (RxKel...) are reached through the interpreter, not through this header.
+ * (RxKel...) are reached through the interpreter, not through this header;
+ * kelpanto(7) describes them. The result numbers have names below, beside
+ * each function; the numbers themselves never change.
+ *
+ * Threads: every function runs to completion on the calling thread, and any
+ * of them may be called from several threads at once. The library keeps two
+ * things between calls, both made safe for threads: the path KELSENDMAIL
+ * returns is the calling thread's own and stays valid and unchanged until
+ * the next successful KELSENDMAIL on the same thread (copy it before handing
+ * it to another thread), and the MSGID serial is taken atomically, so no two
+ * messages written by one process share a serial. Two threads that write
+ * into one folder, or place files into one folder, never get the same
+ * message number or file name.
  */
 #ifndef KELPANTO_H
 #define KELPANTO_H
@@ -39,6 +53,11 @@ KELPANTO_API uint32_t KELPANTOVERSION(void);
  * string does. */
 KELPANTO_API uint32_t KELCRC32(const char* text);
 
+/* Results of the four wildcard functions. */
+#define KELWILDCARD_NO_MATCH 0
+#define KELWILDCARD_MATCH 1
+#define KELWILDCARD_NO_MEMORY 2 /* the Q forms only */
+
 /* Wildcard matches of string against pattern: "*" is any run of characters.
  * The ...Q forms also take "?" as exactly one character; the ...I forms
  * ignore the case of the letters a to z. Each pattern is walked once, left to
@@ -52,6 +71,11 @@ KELPANTO_API int32_t KELWILDCARDQI(const char* pattern, const char* string);
 
 /* ---- Message base ------------------------------------------------------- */
 
+/* Results of KELMSGINFO. */
+#define KELMSGINFO_READ 0
+#define KELMSGINFO_CANNOT_OPEN 1 /* no file to update, or shorter than a header */
+#define KELMSGINFO_NO_MEMORY 2
+
 /* Reads the header data of a stored message. Each output pointer may be null
  * when the item is not wanted; otherwise its buffer must hold: toName and
  * fromName 37 bytes, subject 73, msgId 50, programId 100, destAddress and
@@ -61,6 +85,9 @@ KELPANTO_API int32_t KELWILDCARDQI(const char* pattern, const char* string);
 KELPANTO_API int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName, char* subject,
                                 char* msgId, char* programId, char* destAddress, char* origAddress,
                                 char* attributes);
+
+/* KELMAXMSG's answer for a directory that cannot be read. */
+#define KELMAXMSG_UNREADABLE (-1)
 
 /* The highest message number N of the "N.msg" files in a directory: 0 when
  * there are none, -1 when the directory cannot be read. */
@@ -77,6 +104,10 @@ KELPANTO_API const char* KELSENDMAIL(const char* directory, const char* toName,
                                      const char* replyId, const char* attributeLetters,
                                      const char* programId, const char* body);
 
+/* Results of KELWRITEMSGTOFILE. */
+#define KELWRITEMSGTOFILE_WRITTEN 0
+#define KELWRITEMSGTOFILE_FAILED 1
+
 /* Writes the text of a stored message to outFile with CR LF line ends,
  * leaving kludge lines out unless keepKludges is non-zero. 0 on success, 1
  * when either file cannot be opened (outFile is then removed). */
@@ -84,6 +115,10 @@ KELPANTO_API int32_t KELWRITEMSGTOFILE(const char* msgFile, const char* outFile,
                                        int32_t keepKludges);
 
 /* ---- File placement ------------------------------------------------------ */
+
+/* Results of KELPANTOMOVEFILETO and KELMOVEFILETO. */
+#define KELMOVEFILETO_NOT_PLACED 0
+#define KELMOVEFILETO_PLACED 1
 
 /* Moves (move non-zero) or copies (move 0) a file into targetDir under its
  * own name or, when that is taken, under the first free name of its
@@ -93,12 +128,24 @@ KELPANTO_API int32_t KELMOVEFILETO(const char* source, const char* targetDir);
 
 /* ---- System services ---------------------------------------------------- */
 
+/* Results of KELPANTOSENDSYSINFO. */
+#define KELPANTOSENDSYSINFO_MAILED 0
+#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* fewer than three words, or a word over 39 */
+#define KELPANTOSENDSYSINFO_NO_MEMORY 2
+#define KELPANTOSENDSYSINFO_NO_SYSTEM_VALUES 3
+#define KELPANTOSENDSYSINFO_NOT_WRITTEN 4
+
 /* Mails a report on the machine as netmail into directory. route holds
  * three words: destination address, origin address, attribute letters.
  * 0 mailed, 1 route has fewer than three words, 2 no memory, 3 the system
  * values could not be read, 4 the message could not be written. */
 KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved,
                                          const char* route);
+
+/* Results of KELREBOOT: 0 when every step succeeded, otherwise the failing
+ * step's system error code. */
+#define KELREBOOT_DONE 0
+#define KELREBOOT_OPEN_FAILED 110
 
 /* Shuts the system down and restarts the machine. Returns the failing step's
  * code (on Linux always the open error, 110: nothing is shut down). */

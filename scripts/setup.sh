@@ -1,14 +1,30 @@
 #!/bin/sh
-# Installs what building and testing need, where it is missing (Debian).
+# Installs what building, testing and packaging need, where it is missing
+# (Debian). Without root and without sudo it names the packages instead.
 set -eu
-packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev libclang-rt-14-dev regina-rexx libregina3 libregina3-dev"
+packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev libclang-rt-14-dev"
+packages="$packages regina-rexx libregina3 libregina3-dev"
+# Man pages checked as lintian reads them; C programs built against an
+# installed tree; the Debian packages built, checked and installed.
+packages="$packages groff-base man-db pkg-config debhelper dpkg-dev fakeroot lintian"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
 done
 [ -z "$missing" ] && exit 0
-echo "installing:$missing"
 as_root=""
-[ "$(id -u)" -eq 0 ] || as_root="sudo"
-$as_root apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $as_root apt-get install -y -qq $missing
+if [ "$(id -u)" -ne 0 ]; then
+  if command -v sudo >/dev/null 2>&1; then
+    as_root="sudo"
+  else
+    echo "setup: these packages are missing:$missing" >&2
+    echo "setup: install them as root, then run this again:" >&2
+    echo "  apt-get update && apt-get install$missing" >&2
+    exit 1
+  fi
+fi
+echo "installing:$missing"
+# Another apt-get on the machine holds the lock for a while: wait for it.
+wait_for_lock="-o DPkg::Lock::Timeout=300"
+$as_root apt-get $wait_for_lock update -qq
+DEBIAN_FRONTEND=noninteractive $as_root apt-get $wait_for_lock install -y -qq $missing

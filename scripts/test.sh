@@ -1,27 +1,66 @@
 #!/bin/sh
-# Installs what is missing, builds with g++, with clang, and with the
-# address and undefined-behaviour sanitizers, and runs every test in each;
-# then the concurrency tests (threads and processes) under ThreadSanitizer,
-# and every fuzz target for a short while (scripts/fuzz.sh runs them longer).
-set -eu
+# Installs what is missing, builds every flavour and runs its tests (all of
+# them; under ThreadSanitizer the concurrency tests; for "fuzz" every fuzz
+# target for a short while, scripts/fuzz.sh runs them longer),
+# then builds the Debian packages, installs them, tries what they installed
+# and purges them (scripts/package-check.sh). Every stage runs even when an
+# earlier one failed; a summary at the end names each one's outcome, and the
+# exit status is non-zero when any failed.
+set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
+"$root/scripts/setup.sh" || exit 1
 jobs=$(nproc 2>/dev/null || echo 2)
 # The tests build warning-clean or not at all.
 export KELPANTO_WERROR=ON
+
+# One word per flavour of scripts/build.sh, which builds "plain" in build/
+# and every other flavour in build-<flavour>/. KELPANTO_FLAVOURS runs a few.
+flavours=${KELPANTO_FLAVOURS:-plain clang sanitize tsan fuzz}
+
 # The concurrency tests, by name: the ones run under ThreadSanitizer.
 tsan_tests='Threads\.|Processes\.|Concurrent'
-for flavour in plain clang sanitize tsan fuzz; do
-  echo "== $flavour build"
-  "$root/scripts/build.sh" "$flavour"
-  case "$flavour" in
-    plain) dir="$root/build" ;;
-    *) dir="$root/build-$flavour" ;;
-  esac
-  echo "== $flavour tests"
-  case "$flavour" in
-    tsan) (cd "$dir" && ctest --output-on-failure -j "$jobs" -R "$tsan_tests") ;;
+run_tests() {
+  case "$1" in
+    tsan) (cd "$2" && ctest --output-on-failure -j "$jobs" -R "$tsan_tests") ;;
     fuzz) "$root/scripts/fuzz.sh" 10 "$jobs" ;;
-    *) (cd "$dir" && ctest --output-on-failure -j "$jobs") ;;
+    *) (cd "$2" && ctest --output-on-failure -j "$jobs") ;;
   esac
+}
+
+summary=""
+failed=0
+started=$(date +%s)
+# One line of the summary, with the seconds the stage took.
+note() {
+  now=$(date +%s)
+  summary="$summary
+  $1 ($((now - started)) s)"
+  started=$now
+}
+for flavour in $flavours; do
+  dir="$root/build-$flavour"
+  [ "$flavour" = plain ] && dir="$root/build"
+  echo "== $flavour build"
+  if ! "$root/scripts/build.sh" "$flavour"; then
+    note "$flavour: build FAILED"
+    failed=1
+    continue
+  fi
+  echo "== $flavour tests"
+  if run_tests "$flavour" "$dir"; then
+    note "$flavour: passed"
+  else
+    note "$flavour: tests FAILED"
+    failed=1
+  fi
 done
+
+"$root/scripts/package-check.sh"
+case $? in
+  0) note "packages: passed" ;;
+  3) note "packages: skipped (reason above)" ;;
+  *) note "packages: FAILED"; failed=1 ;;
+esac
+
+echo "== summary$summary"
+exit "$failed"

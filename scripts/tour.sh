@@ -1,12 +1,24 @@
 #!/bin/sh
 # Installs what is missing, builds the library and its tools, and runs the
-# tour script under regina on the bundled sample data.
+# tour script under regina on the bundled sample data. What installing and
+# building print goes to a log, shown only when they fail.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/setup.sh"
-"$root/scripts/build.sh" plain >/dev/null
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-tour.XXXXXX")
 trap 'rm -rf "$work"' EXIT
+log=$(mktemp "${TMPDIR:-/tmp}/kelpanto-tour-log.XXXXXX")
+for step in setup build; do
+  case "$step" in
+    setup) set -- "$root/scripts/setup.sh" ;;
+    build) set -- "$root/scripts/build.sh" plain ;;
+  esac
+  if ! "$@" >"$log" 2>&1; then
+    echo "tour: $step failed; the end of its log ($log):" >&2
+    tail -n 25 "$log" >&2
+    exit 1
+  fi
+done
+rm -f "$log"
 export LD_LIBRARY_PATH="$root/build/src${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export KELPANTO_PROFILE="${KELPANTO_PROFILE:-$work/profile.ini}"
 export PATH="$root/build/tools:$PATH"

@@ -7,10 +7,10 @@ extern "C" int32_t KELPANTOMOVEFILETO(const char* source, int32_t move, const ch
   try {
     return kelpanto::files::placeFile(source, move != 0, targetDir) ==
                    kelpanto::files::PlacementStatus::placed
-               ? 1
-               : 0;
+               ? KELMOVEFILETO_PLACED
+               : KELMOVEFILETO_NOT_PLACED;
   } catch (...) {  // no memory for a path: nothing was placed
-    return 0;
+    return KELMOVEFILETO_NOT_PLACED;
   }
 }
 
@@ -23,5 +23,5 @@ extern "C" unsigned long RXKELMOVEFILETO(const char*, unsigned long argc, RXSTRI
   if (argc != 2) return kelpanto::rexx::kIncorrectCall;
   int32_t placed =
       KELMOVEFILETO(kelpanto::rexx::argumentText(argv, 0), kelpanto::rexx::argumentText(argv, 1));
-  return kelpanto::rexx::setResult(result, placed != 0 ? "OK" : "ERROR");
+  return kelpanto::rexx::setResult(result, placed == KELMOVEFILETO_PLACED ? "OK" : "ERROR");
 }

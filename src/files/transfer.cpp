@@ -5,8 +5,11 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <string>
 
 #include "platform/file_handle.h"
+#include "platform/interrupted.h"
+#include "platform/paths.h"
 #include "platform/platform.h"
 
 namespace kelpanto::files {
@@ -56,7 +59,7 @@ CopyStatus bufferedCopy(int in, int out) {
   std::unique_ptr<char[]> buffer(new (std::nothrow) char[kCopyBufferSize]);
   if (!buffer) return CopyStatus::failed;
   for (;;) {
-    long n = operations().readFile(in, buffer.get(), kCopyBufferSize);
+    long n = platform::readSome(in, buffer.get(), kCopyBufferSize);
     if (n == 0) return CopyStatus::done;
     if (n < 0) return CopyStatus::failed;
     if (!platform::writeAll(out, buffer.get(), static_cast<std::size_t>(n)))
@@ -64,26 +67,29 @@ CopyStatus bufferedCopy(int in, int out) {
   }
 }
 
+// The source is a regular file (the open refuses anything else).
 bool copyData(int in, int out, const FileStatus& source) {
-  if (source.isRegular) {
-    CopyStatus rc = kernelCopy(
-        [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); }, source.size);
-    if (rc == CopyStatus::unsupported) {
-      rc =
-          kernelCopy([&] { return operations().sendFile(out, in, kKernelCopyChunk); }, source.size);
-    }
-    if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
-  }
+  auto copyRange = [&] {
+    return platform::retryInterrupted(
+        [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); });
+  };
+  auto sendFile = [&] {
+    return platform::retryInterrupted(
+        [&] { return operations().sendFile(in, out, kKernelCopyChunk); });
+  };
+  CopyStatus rc = kernelCopy(copyRange, source.size);
+  if (rc == CopyStatus::unsupported) rc = kernelCopy(sendFile, source.size);
+  if (rc != CopyStatus::unsupported) return rc == CopyStatus::done;
   return bufferedCopy(in, out) == CopyStatus::done;
 }
 
 TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
-  // The source is opened first, so that a missing source leaves nothing behind.
+  // The source is opened first, so that a missing source leaves nothing
+  // behind; a FIFO, a device or a folder is refused by the open itself.
   FileHandle in(source.c_str(), OpenMode::read);
   if (!in.isOpen()) return TransferStatus::failed;
   FileStatus status;
-  if (operations().statFile(in.fd(), &status) < 0 || status.isDirectory)
-    return TransferStatus::failed;
+  if (operations().statFile(in.fd(), &status) < 0) return TransferStatus::failed;
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
   if (out.fd() == -EEXIST) return TransferStatus::targetTaken;
@@ -91,13 +97,23 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
 
   // Room for the whole file in one request is much cheaper than growing it
   // page by page. Only a courtesy: where it fails, the copy itself decides.
-  if (status.isRegular && status.size > 0) operations().preallocate(out.fd(), status.size);
+  if (status.size > 0) {
+    platform::retryInterrupted([&] { return operations().preallocate(out.fd(), status.size); });
+  }
   bool whole = copyData(in.fd(), out.fd(), status);
   // Permissions are a courtesy: a file system without them (FAT) still gets the data.
   if (whole) operations().setPermissions(out.fd(), status.permissions & kPermissionBits);
+  // A move is about to delete the only other copy: the copy's bytes reach
+  // the disk first, or a power cut could leave neither.
+  if (whole && move && platform::syncFile(out.fd()) < 0) whole = false;
   // A file system may report a failed write only when the file is closed.
   if (out.close() < 0) whole = false;
   in.close();
+  // And so does the copy's name in its folder, before the source's goes.
+  if (whole && move) {
+    std::string folder = platform::folderOf(target);
+    if (operations().syncDirectory(folder.c_str()) < 0) whole = false;
+  }
   // The target is ours alone (created exclusively above), so removing it
   // takes nothing from anybody.
   if (!whole) {
@@ -118,7 +134,7 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
 TransferStatus transferFile(const std::string& source, const std::string& target, bool move,
                             TransferState* state) {
   if (move && !state->crossesFileSystems) {
-    int rc = operations().renameNoReplace(source.c_str(), target.c_str());
+    int rc = platform::renameWithoutReplacing(source.c_str(), target.c_str());
     if (rc == 0) return TransferStatus::done;
     if (rc == -EEXIST) return TransferStatus::targetTaken;
     if (rc == -EXDEV) state->crossesFileSystems = true;

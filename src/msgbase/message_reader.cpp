@@ -14,10 +14,6 @@ namespace kelpanto::msgbase {
 
 namespace {
 
-int standardOpen(const char* path, platform::OpenMode mode) {
-  return platform::operations().openFile(path, mode, 0);
-}
-
 // A number of a kludge line as "%d" reads it, and whether it lay outside
 // the 32-bit range, where "%d" keeps it modulo 2^32. A field takes its low
 // 16 bits, as a store into a 16-bit field always did (2^32 is a multiple of
@@ -234,8 +230,7 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;
-  OpenFunction open = options.open != nullptr ? options.open : standardOpen;
-  platform::FileHandle file(open(fileName, platform::OpenMode::readWrite));
+  platform::FileHandle file(fileName, platform::OpenMode::readWrite);
   if (!file.isOpen()) return ReadStatus::cannotOpen;
   // A file nobody may write is read-only and refused, also for root, whose
   // open for updating succeeds on it: the answer must not depend on who
@@ -255,7 +250,7 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   }
   // A read of a regular file comes back short only at its end, so one read
   // call takes the whole of a typical message.
-  long got = platform::operations().readFile(file.fd(), buffer.get(), kReadSize);
+  long got = platform::readSome(file.fd(), buffer.get(), kReadSize);
   file.close();
   if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
   buffer[static_cast<std::size_t>(got)] = 0;

@@ -26,14 +26,10 @@ enum class ReadStatus {
   noMemory = 2,    // no body buffer
 };
 
-// Opens a file as the platform does: a descriptor, or minus an errno value.
-using OpenFunction = int (*)(const char* path, platform::OpenMode mode);
-
 struct ReadOptions {
   bool wantMsgId = true;
   bool wantProgramId = true;
   std::uint16_t defaultZone = kDefaultZone;
-  OpenFunction open = nullptr;  // null: the platform's own opening
 };
 
 // What a stored message says of itself, with the texts held in place: the

@@ -28,6 +28,11 @@ struct LetterText {
   std::string_view view() const { return {text, length}; }
 };
 
+// The reader's status is the export's result number.
+static_assert(static_cast<int32_t>(ReadStatus::ok) == KELMSGINFO_READ);
+static_assert(static_cast<int32_t>(ReadStatus::cannotOpen) == KELMSGINFO_CANNOT_OPEN);
+static_assert(static_cast<int32_t>(ReadStatus::noMemory) == KELMSGINFO_NO_MEMORY);
+
 }  // namespace
 
 extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName, char* subject,
@@ -52,9 +57,9 @@ extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName
     put(destAddress, dest.view());
     put(origAddress, orig.view());
     put(attributes, letters.view());
-    return 0;
+    return KELMSGINFO_READ;
   } catch (...) {
-    return static_cast<int32_t>(ReadStatus::noMemory);
+    return KELMSGINFO_NO_MEMORY;
   }
 }
 

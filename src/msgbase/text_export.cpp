@@ -31,7 +31,13 @@ constexpr std::size_t kOutputSlack = 4 * kBlock;
 
 int openOrFail(const char* path, platform::OpenMode mode) {
   if (path == nullptr) return -EFAULT;
-  return platform::operations().openFile(path, mode, 0666);
+  return platform::openFile(path, mode, 0666);
+}
+
+bool isSpecialEntry(const char* path) {
+  platform::FileStatus status;
+  return platform::operations().statPath(path, &status) == 0 && !status.isRegular &&
+         !status.isSymbolicLink;
 }
 
 // Bits from position `from` on (none when from is 64 or more).
@@ -223,7 +229,7 @@ ExportStatus copyBody(int in, int out, bool keepKludges) {
   Copier copier(keepKludges);
   // A file shorter than the header simply has no body to copy.
   for (std::uint64_t offset = kHeaderSize;;) {
-    long got = platform::operations().readAt(in, input.get(), kInputSize, offset);
+    long got = platform::readSomeAt(in, input.get(), kInputSize, offset);
     if (got < 0) return ExportStatus::failed;
     if (got == 0) break;
     offset += static_cast<std::uint64_t>(got);
@@ -253,8 +259,10 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   if (in.isOpen() && out.isOpen()) status = copyBody(in.fd(), out.fd(), keepKludges);
   in.close();
   if (out.close() != 0) status = ExportStatus::failed;
-  // No output remains of an export that did not complete.
-  if (status != ExportStatus::ok && outFile != nullptr) platform::operations().removeFile(outFile);
+  // No output remains of an export that did not complete; an entry that is
+  // no file to write (a FIFO, a device) was never opened and stays as it is.
+  if (status != ExportStatus::ok && outFile != nullptr && !isSpecialEntry(outFile))
+    platform::operations().removeFile(outFile);
   return status;
 }
 

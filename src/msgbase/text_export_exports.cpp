@@ -4,6 +4,12 @@
 #include "rexx/handlers.h"
 #include "text/ascii.h"
 
+// The export's status is its result number.
+static_assert(static_cast<int32_t>(kelpanto::msgbase::ExportStatus::ok) ==
+              KELWRITEMSGTOFILE_WRITTEN);
+static_assert(static_cast<int32_t>(kelpanto::msgbase::ExportStatus::failed) ==
+              KELWRITEMSGTOFILE_FAILED);
+
 extern "C" int32_t KELWRITEMSGTOFILE(const char* msgFile, const char* outFile,
                                      int32_t keepKludges) {
   return static_cast<int32_t>(
@@ -23,5 +29,5 @@ extern "C" unsigned long RXKELWRITEMSGTOFILE(const char*, unsigned long argc, RX
   }
   int32_t rc = KELWRITEMSGTOFILE(kelpanto::rexx::argumentText(argv, 0),
                                  kelpanto::rexx::argumentText(argv, 1), keep);
-  return kelpanto::rexx::setResult(result, rc == 0 ? "OK" : "ERROR");
+  return kelpanto::rexx::setResult(result, rc == KELWRITEMSGTOFILE_WRITTEN ? "OK" : "ERROR");
 }

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/little_endian.h"
+
 namespace kelpanto::nodelist {
 
 inline constexpr char kIndexMagic[6] = {'K', 'E', 'L', 'N', 'O', 'D'};
@@ -24,19 +26,9 @@ inline constexpr std::size_t kRecordSize = 13;
 // queries' line buffer but not the same rule: either may change alone.
 inline constexpr std::size_t kNameBufferSize = 600;
 
-inline std::uint16_t readLe16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-inline std::uint32_t readLe32(const unsigned char* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-inline void writeLe16(unsigned char* p, std::uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-inline void writeLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
+using platform::readLe16;
+using platform::readLe32;
+using platform::writeLe16;
+using platform::writeLe32;
 
 }  // namespace kelpanto::nodelist

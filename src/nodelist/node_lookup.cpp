@@ -22,7 +22,7 @@ bool readExactly(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    long n = operations().readAt(fd, bytes + done, size - done, offset + done);
+    long n = platform::readSomeAt(fd, bytes + done, size - done, offset + done);
     if (n <= 0) return false;
     done += static_cast<std::size_t>(n);
   }
@@ -39,7 +39,7 @@ class IndexReader {
   static constexpr std::size_t kBlockSize = 4096;
 
   explicit IndexReader(int fd) : fd_(fd) {
-    long n = operations().readAt(fd_, prefix_, sizeof prefix_, 0);
+    long n = platform::readSomeAt(fd_, prefix_, sizeof prefix_, 0);
     prefixSize_ = n > 0 ? static_cast<std::size_t>(n) : 0;
   }
 
@@ -203,7 +203,7 @@ std::size_t readLine(int fd, std::uint64_t offset, char* line, std::size_t limit
   std::size_t got = 0;
   unsigned char chunk[512];
   while (got < limit) {
-    long n = operations().readAt(fd, chunk, sizeof chunk, offset);
+    long n = platform::readSomeAt(fd, chunk, sizeof chunk, offset);
     if (n <= 0) break;
     offset += static_cast<std::uint64_t>(n);
     for (long i = 0; i < n; ++i) {

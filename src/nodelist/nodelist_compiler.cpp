@@ -8,15 +8,12 @@
 
 #include "msgbase/ftn_address.h"
 #include "nodelist/index_format.h"
-#include "platform/file_handle.h"
-#include "platform/platform.h"
+#include "platform/whole_file.h"
 #include "text/ascii.h"
 
 namespace kelpanto::nodelist {
 
 namespace {
-
-using platform::operations;
 
 constexpr std::size_t kMaxLineLength = 1024;
 constexpr std::size_t kMinNodeFields = 7;
@@ -218,57 +215,17 @@ class ListParser {
   ListContext context_;
 };
 
-bool writeFileAtomically(const std::string& path, const std::string& bytes, std::string* error) {
-  std::string temporary;
-  int fd = -EEXIST;
-  for (int attempt = 0; attempt < 100 && fd == -EEXIST; ++attempt) {
-    temporary =
-        path + ".tmp" + std::to_string(operations().processId()) + "-" + std::to_string(attempt);
-    fd = operations().openFile(temporary.c_str(), platform::OpenMode::createExclusive, 0644);
-  }
-  if (fd < 0) {
-    *error = "cannot create " + temporary + ": " + std::strerror(-fd);
-    return false;
-  }
-  platform::FileHandle file(fd);
-  bool written = platform::writeAll(fd, bytes.data(), bytes.size());
-  int closed = file.close();
-  int renamed =
-      written && closed == 0 ? operations().renameReplace(temporary.c_str(), path.c_str()) : 0;
-  if (!written || closed != 0 || renamed != 0) {
-    operations().removeFile(temporary.c_str());
-    *error = !written || closed != 0
-                 ? "cannot write " + temporary
-                 : "cannot rename " + temporary + " to " + path + ": " + std::strerror(-renamed);
-    return false;
-  }
-  return true;
-}
-
-bool readWholeFile(const std::string& path, std::string* bytes, std::string* error) {
-  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
-  if (!file.isOpen()) {
-    *error = "cannot open " + path + ": " + std::strerror(-file.fd());
-    return false;
-  }
-  platform::FileStatus status;
-  int rc = operations().statFile(file.fd(), &status);
-  if (rc < 0 || status.isDirectory) {
-    *error = "cannot read " + path + ": " + std::strerror(rc < 0 ? -rc : EISDIR);
-    return false;
-  }
+bool readNodelistText(const std::string& path, std::string* bytes, std::string* error) {
   // Line offsets are 32-bit: a larger file cannot be indexed.
-  if (status.size > 0xFFFFFFFFull) {
+  int rc = platform::readWholeFile(path.c_str(), bytes, 0xFFFFFFFFull);
+  if (rc == -EFBIG) {
     *error = path + " is larger than 4 GiB, the most an index can point into";
     return false;
   }
-  bytes->resize(static_cast<std::size_t>(status.size));
-  long n = platform::readFully(file.fd(), bytes->data(), bytes->size());
-  if (n < 0) {
-    *error = "cannot read " + path + ": " + std::strerror(static_cast<int>(-n));
+  if (rc < 0) {
+    *error = "cannot read " + path + ": " + std::strerror(-rc);
     return false;
   }
-  bytes->resize(static_cast<std::size_t>(n));
   return true;
 }
 
@@ -359,9 +316,15 @@ CompileStatus compileNodelists(const std::string& indexPath,
              std::to_string(kMaxFiles);
     return CompileStatus::tooManyFiles;
   }
+  // The index is replaced where its links lead, so a link to a nodelist
+  // names that nodelist too.
+  std::string indexTarget;
+  if (platform::resolveLinks(indexPath, &indexTarget) < 0) indexTarget = indexPath;
   for (const std::string& name : nodelists) {
     // Renaming the index into place would replace that nodelist.
-    if (name == indexPath) {
+    std::string nameTarget;
+    if (platform::resolveLinks(name, &nameTarget) < 0) nameTarget = name;
+    if (name == indexPath || nameTarget == indexTarget) {
       *error = "the index " + indexPath + " is also named as a nodelist";
       return CompileStatus::indexIsInput;
     }
@@ -375,11 +338,11 @@ CompileStatus compileNodelists(const std::string& indexPath,
   std::vector<ListedLine> lines;
   std::string text;
   for (std::size_t i = 0; i < nodelists.size(); ++i) {
-    if (!readWholeFile(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
+    if (!readNodelistText(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
     parseNodelist(text, nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
   }
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
-  if (!writeFileAtomically(indexPath, bytes, error)) return CompileStatus::writeFailed;
+  if (platform::replaceFile(indexPath, bytes, error) < 0) return CompileStatus::writeFailed;
   return CompileStatus::ok;
 }
 

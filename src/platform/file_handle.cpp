@@ -1,11 +1,27 @@
 #include "platform/file_handle.h"
 
+#include <cerrno>
+
+#include "platform/interrupted.h"
+
 namespace kelpanto::platform {
+
+int openFile(const char* path, OpenMode mode, unsigned permissions) {
+  return retryInterrupted([&] { return operations().openFile(path, mode, permissions); });
+}
+
+long readSome(int fd, void* buffer, std::size_t size) {
+  return retryInterrupted([&] { return operations().readFile(fd, buffer, size); });
+}
+
+long readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
+  return retryInterrupted([&] { return operations().readAt(fd, buffer, size, offset); });
+}
 
 bool writeAll(int fd, const void* data, std::size_t size) {
   auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    long n = operations().writeFile(fd, bytes, size);
+    long n = retryInterrupted([&] { return operations().writeFile(fd, bytes, size); });
     if (n <= 0) return false;
     bytes += n;
     size -= static_cast<std::size_t>(n);
@@ -17,12 +33,28 @@ long readFully(int fd, void* buffer, std::size_t size) {
   auto* bytes = static_cast<unsigned char*>(buffer);
   std::size_t done = 0;
   while (done < size) {
-    long n = operations().readFile(fd, bytes + done, size - done);
+    long n = readSome(fd, bytes + done, size - done);
     if (n < 0) return n;
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return static_cast<long>(done);
+}
+
+int syncFile(int fd) {
+  return retryInterrupted([&] { return operations().syncFile(fd); });
+}
+
+int renameWithoutReplacing(const char* from, const char* to) {
+  int rc = operations().renameNoReplace(from, to);
+  if (rc != -EINVAL && rc != -ENOSYS) return rc;
+  if (int linked = operations().linkFile(from, to); linked < 0) return linked;
+  if (int removed = operations().removeFile(from); removed < 0) {
+    // Two names for one file would hand it on twice: undo the link.
+    operations().removeFile(to);
+    return removed;
+  }
+  return 0;
 }
 
 }  // namespace kelpanto::platform

@@ -15,4 +15,11 @@ inline std::string joinPath(std::string_view directory, std::string_view name) {
   return path;
 }
 
+// The folder that holds path: "." for a bare name, "/" for a name at the root.
+inline std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace kelpanto::platform

@@ -27,6 +27,7 @@ enum class OpenMode {
 struct FileStatus {
   bool isDirectory = false;
   bool isRegular = false;
+  bool isSymbolicLink = false;  // only statPath sees links
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
@@ -86,62 +87,98 @@ struct ProcessInfo {
   std::string program;         // full path of the executable
 };
 
+// Marks every entry of the table as one that must be given: building a
+// constant table that leaves one out calls this conversion, which is not
+// constexpr, so the build fails at the forgotten entry. (A static_assert on
+// the pointers cannot do it: with the undefined-behaviour sanitizer GCC no
+// longer treats a function's address compared with null as a constant.)
+struct RequiredEntry {
+  template <typename Function>
+  operator Function*() const {  // implicit on purpose: "= required" reads as it is meant
+    return nullptr;
+  }
+};
+inline constexpr RequiredEntry required{};
+
+// Each file entry makes one attempt of one system call and hands back its
+// answer as it is, -EINTR included: the retry of interrupted calls is
+// retryInterrupted (platform/interrupted.h), which the functions of
+// platform/file_handle.h apply, so that a test putting -EINTR into an entry
+// sees the retry work. Call the entries through those functions.
 struct Operations {
-  // Files and directories.
-  int (*openFile)(const char* path, OpenMode mode, unsigned permissions);
-  int (*closeFile)(int fd);
-  long (*readFile)(int fd, void* buffer, std::size_t size);
-  long (*readAt)(int fd, void* buffer, std::size_t size, std::uint64_t offset);
-  long (*writeFile)(int fd, const void* buffer, std::size_t size);
-  long (*seekFile)(int fd, std::uint64_t offset);  // from the start of the file
-  int (*statFile)(int fd, FileStatus* status);
-  // Status of the entry itself (a link is not followed): -ENOENT when no
-  // entry of that name exists.
-  int (*statPath)(const char* path, FileStatus* status);
-  int (*setPermissions)(int fd, unsigned permissions);
-  int (*removeFile)(const char* path);
-  // Rename that never replaces: -EEXIST when the target name is taken,
-  // -EXDEV when source and target lie on different file systems.
-  int (*renameNoReplace)(const char* from, const char* to);
-  // Rename that atomically replaces the target.
-  int (*renameReplace)(const char* from, const char* to);
-  // Kernel copies between two open files at their current positions; they
-  // return the bytes copied (0 at the end of the input) or -errno, where
-  // -EXDEV, -ENOSYS, -EINVAL and -EOPNOTSUPP mean "use another way".
-  long (*copyFileRange)(int in, int out, std::size_t size);
-  long (*sendFile)(int out, int in, std::size_t size);
-  int (*makeDirectory)(const char* path, unsigned permissions);
-  int (*listDirectory)(const char* path, DirectoryVisitor visit, void* context);
-  int (*lockFile)(int fd);  // exclusive, waits; released by closeFile
-
-  // Clock and environment.
-  std::int64_t (*currentTime)();  // seconds since 1970-01-01 00:00:00 UTC
-  bool (*localTime)(std::int64_t seconds, LocalTime* out);
-  const char* (*environment)(const char* name);
-  int (*processId)();
-
-  // The hosting REXX interpreter's functions, null where the process has no
-  // interpreter (a C program using the plain exports).
-  unsigned long (*rexxRegisterFunctionDll)(const char* name, const char* module, const char* entry);
-  unsigned long (*rexxVariablePool)(SHVBLOCK* request);
-  void* (*rexxAllocateMemory)(unsigned long size);
-
-  // System information for the report.
-  int (*querySystemValues)(SystemValues* values);
-  int (*listMounts)(std::vector<MountedFileSystem>* mounts);
-  int (*queryFileSystemSpace)(const char* mountPoint, FileSystemSpace* space);
-  int (*listProcesses)(std::vector<ProcessInfo>* processes);
-
-  // Orderly shutdown and restart, with OS/2 return codes (0 is success).
-  unsigned (*openShutdownDevice)(long* handle);
-  unsigned (*shutdownFileSystems)();
-  unsigned (*requestRestart)(long handle);
-  unsigned (*closeShutdownDevice)(long handle);
-
+  // Files. read and readWrite open an existing regular file only, and
+  // without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
+  // folder, -EINVAL for any other kind) before a byte is read.
+  // createOrTruncate likewise refuses, without waiting, all but a regular file.
+  int (*openFile)(const char* path, OpenMode mode, unsigned permissions) = required;
+  int (*closeFile)(int fd) = required;
+  long (*readFile)(int fd, void* buffer, std::size_t size) = required;
+  long (*readAt)(int fd, void* buffer, std::size_t size, std::uint64_t offset) = required;
+  long (*writeFile)(int fd, const void* buffer, std::size_t size) = required;
+  int (*statFile)(int fd, FileStatus* status) = required;
+  int (*setPermissions)(int fd, unsigned permissions) = required;
   // Reserves room for size bytes of an open file without changing its
   // length, so that a large copy need not grow the file block by block;
   // 0, or -errno where the file system cannot (-EOPNOTSUPP) or the disk is full.
-  int (*preallocate)(int fd, std::uint64_t size);
+  int (*preallocate)(int fd, std::uint64_t size) = required;
+  // Puts the file's data and size on the disk (fsync).
+  int (*syncFile)(int fd) = required;
+  int (*lockFile)(int fd) = required;  // exclusive, waits; released by closeFile
+
+  // Kernel copies between two open files at their current positions, the
+  // source first; they return the bytes copied (0 at the end of the input)
+  // or -errno, where -EXDEV, -ENOSYS, -EINVAL and -EOPNOTSUPP mean "use
+  // another way".
+  long (*copyFileRange)(int in, int out, std::size_t size) = required;
+  long (*sendFile)(int in, int out, std::size_t size) = required;
+
+  // Names and folders.
+  // Status of the entry itself (a link is not followed): -ENOENT when no
+  // entry of that name exists.
+  int (*statPath)(const char* path, FileStatus* status) = required;
+  // What a symbolic link holds, as written in it; -EINVAL for an entry that
+  // is no link.
+  int (*readLink)(const char* path, std::string* target) = required;
+  int (*removeFile)(const char* path) = required;
+  // Rename that never replaces: -EEXIST when the target name is taken,
+  // -EXDEV when source and target lie on different file systems, -EINVAL or
+  // -ENOSYS where the file system cannot promise it (renameWithoutReplacing
+  // in platform/file_handle.h then links and unlinks).
+  int (*renameNoReplace)(const char* from, const char* to) = required;
+  // Rename that atomically replaces the target.
+  int (*renameReplace)(const char* from, const char* to) = required;
+  // A second name for a file; -EEXIST when the name is taken.
+  int (*linkFile)(const char* existing, const char* name) = required;
+  int (*makeDirectory)(const char* path, unsigned permissions) = required;
+  int (*listDirectory)(const char* path, DirectoryVisitor visit, void* context) = required;
+  // Puts the folder's entries (names created, renamed, removed) on the disk.
+  int (*syncDirectory)(const char* path) = required;
+
+  // Clock and environment.
+  std::int64_t (*currentTime)() = required;  // seconds since 1970-01-01 00:00:00 UTC
+  bool (*localTime)(std::int64_t seconds, LocalTime* out) = required;
+  const char* (*environment)(const char* name) = required;
+  int (*processId)() = required;
+
+  // The hosting REXX interpreter's functions; where the process has no
+  // interpreter (a C program using the plain exports) registering and the
+  // variable pool fail, and memory comes from the C heap (malloc).
+  unsigned long (*rexxRegisterFunctionDll)(const char* name, const char* module,
+                                           const char* entry) = required;
+  unsigned long (*rexxVariablePool)(SHVBLOCK* request) = required;
+  void* (*rexxAllocateMemory)(unsigned long size) = required;  // null: no memory left
+
+  // System information for the report.
+  int (*querySystemValues)(SystemValues* values) = required;
+  int (*listMounts)(std::vector<MountedFileSystem>* mounts) = required;
+  int (*queryFileSystemSpace)(const char* mountPoint, FileSystemSpace* space) = required;
+  int (*listProcesses)(std::vector<ProcessInfo>* processes) = required;
+
+  // Orderly shutdown and restart, with OS/2 return codes (0 is success).
+  unsigned (*openShutdownDevice)(long* handle) = required;
+  unsigned (*shutdownFileSystems)() = required;
+  unsigned (*requestRestart)(long handle) = required;
+  unsigned (*closeShutdownDevice)(long handle) = required;
 };
 
 // The table in force; the POSIX one unless a test replaced entries.

@@ -10,18 +10,23 @@ int closeFile(int fd);
 long readFile(int fd, void* buffer, std::size_t size);
 long readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 long writeFile(int fd, const void* buffer, std::size_t size);
-long seekFile(int fd, std::uint64_t offset);
 int statFile(int fd, FileStatus* status);
-int statPath(const char* path, FileStatus* status);
 int setPermissions(int fd, unsigned permissions);
+int preallocate(int fd, std::uint64_t size);
+int syncFile(int fd);
+int lockFile(int fd);
+long copyFileRange(int in, int out, std::size_t size);
+long sendFile(int in, int out, std::size_t size);
+
+int statPath(const char* path, FileStatus* status);
+int readLink(const char* path, std::string* target);
 int removeFile(const char* path);
 int renameNoReplace(const char* from, const char* to);
 int renameReplace(const char* from, const char* to);
-long copyFileRange(int in, int out, std::size_t size);
-long sendFile(int out, int in, std::size_t size);
+int linkFile(const char* existing, const char* name);
 int makeDirectory(const char* path, unsigned permissions);
 int listDirectory(const char* path, DirectoryVisitor visit, void* context);
-int lockFile(int fd);
+int syncDirectory(const char* path);
 
 std::int64_t currentTime();
 bool localTime(std::int64_t seconds, LocalTime* out);
@@ -41,7 +46,5 @@ unsigned openShutdownDevice(long* handle);
 unsigned shutdownFileSystems();
 unsigned requestRestart(long handle);
 unsigned closeShutdownDevice(long handle);
-
-int preallocate(int fd, std::uint64_t size);
 
 }  // namespace kelpanto::platform::posix

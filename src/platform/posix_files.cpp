@@ -1,5 +1,10 @@
+// Files and folders on POSIX. Each entry that works on an open file makes one
+// attempt of its system call and leaves the retry of an interrupted one to
+// retryInterrupted above the table; entries that make several calls of
+// their own (a folder listing, a folder sync) retry their inner calls here.
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -11,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/interrupted.h"
 #include "platform/posix.h"
 
 namespace kelpanto::platform::posix {
@@ -19,9 +25,13 @@ namespace {
 
 int failure() { return -errno; }
 
+// The system call's answer as the table gives it: the value, or -errno.
+long answer(long rc) { return rc < 0 ? -errno : rc; }
+
 void fillStatus(const struct stat& st, FileStatus* status) {
   status->isDirectory = S_ISDIR(st.st_mode);
   status->isRegular = S_ISREG(st.st_mode);
+  status->isSymbolicLink = S_ISLNK(st.st_mode);
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->permissions = st.st_mode & 07777;
   status->device = st.st_dev;
@@ -30,7 +40,11 @@ void fillStatus(const struct stat& st, FileStatus* status) {
 }  // namespace
 
 int openFile(const char* path, OpenMode mode, unsigned permissions) {
-  int flags = O_CLOEXEC;
+  // Only regular files are ever opened for their bytes. O_NONBLOCK keeps the
+  // open itself from waiting for the other end of a FIFO (a regular file
+  // ignores the flag), and the check after it refuses whatever is not a
+  // regular file before anything is read from it or written to it.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::read:
       flags |= O_RDONLY;
@@ -39,48 +53,35 @@ int openFile(const char* path, OpenMode mode, unsigned permissions) {
       flags |= O_RDWR;
       break;
     case OpenMode::createExclusive:
-      flags |= O_WRONLY | O_CREAT | O_EXCL;
+      // Creates a new entry, so it can open nothing that already exists.
+      flags = O_CLOEXEC | O_WRONLY | O_CREAT | O_EXCL;
       break;
     case OpenMode::createOrTruncate:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
   }
-  int fd;
-  do {
-    fd = ::open(path, flags, permissions);
-  } while (fd < 0 && errno == EINTR);
-  return fd < 0 ? failure() : fd;
+  int fd = ::open(path, flags, permissions);
+  if (fd < 0) return failure();
+  if (mode == OpenMode::createExclusive) return fd;
+  struct stat st;
+  if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
+    int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(fd);
+    return -error;
+  }
+  return fd;
 }
 
 int closeFile(int fd) { return ::close(fd) < 0 ? failure() : 0; }
 
-long readFile(int fd, void* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
-}
+long readFile(int fd, void* buffer, std::size_t size) { return answer(::read(fd, buffer, size)); }
 
 long readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
-  ssize_t n;
-  do {
-    n = ::pread(fd, buffer, size, static_cast<off_t>(offset));
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
+  return answer(::pread(fd, buffer, size, static_cast<off_t>(offset)));
 }
 
 long writeFile(int fd, const void* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::write(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
-}
-
-long seekFile(int fd, std::uint64_t offset) {
-  off_t at = ::lseek(fd, static_cast<off_t>(offset), SEEK_SET);
-  return at < 0 ? failure() : static_cast<long>(at);
+  return answer(::write(fd, buffer, size));
 }
 
 int statFile(int fd, FileStatus* status) {
@@ -90,6 +91,26 @@ int statFile(int fd, FileStatus* status) {
   return 0;
 }
 
+int setPermissions(int fd, unsigned permissions) {
+  return ::fchmod(fd, permissions) < 0 ? failure() : 0;
+}
+
+int preallocate(int fd, std::uint64_t size) {
+  return ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) < 0 ? failure() : 0;
+}
+
+int syncFile(int fd) { return ::fsync(fd) < 0 ? failure() : 0; }
+
+int lockFile(int fd) { return ::flock(fd, LOCK_EX) < 0 ? failure() : 0; }
+
+long copyFileRange(int in, int out, std::size_t size) {
+  return answer(::copy_file_range(in, nullptr, out, nullptr, size, 0));
+}
+
+long sendFile(int in, int out, std::size_t size) {
+  return answer(::sendfile(out, in, nullptr, size));
+}
+
 int statPath(const char* path, FileStatus* status) {
   struct stat st;
   if (::lstat(path, &st) < 0) return failure();
@@ -97,48 +118,39 @@ int statPath(const char* path, FileStatus* status) {
   return 0;
 }
 
-int setPermissions(int fd, unsigned permissions) {
-  return ::fchmod(fd, permissions) < 0 ? failure() : 0;
+int readLink(const char* path, std::string* target) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    ssize_t n = ::readlink(path, buffer.data(), buffer.size());
+    if (n < 0) return failure();
+    if (static_cast<std::size_t>(n) < buffer.size()) {
+      buffer.resize(static_cast<std::size_t>(n));
+      *target = std::move(buffer);
+      return 0;
+    }
+    if (buffer.size() > PATH_MAX) return -ENAMETOOLONG;
+    buffer.resize(buffer.size() * 2);  // cut off: try again with room
+  }
 }
 
 int removeFile(const char* path) { return ::unlink(path) < 0 ? failure() : 0; }
 
 int renameNoReplace(const char* from, const char* to) {
 #ifdef SYS_renameat2
-  if (::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, 1 /* RENAME_NOREPLACE */) == 0)
-    return 0;
-  if (errno != ENOSYS && errno != EINVAL) return failure();
+  constexpr unsigned kRenameNoReplace = 1;  // RENAME_NOREPLACE
+  return ::syscall(SYS_renameat2, AT_FDCWD, from, AT_FDCWD, to, kRenameNoReplace) < 0 ? failure()
+                                                                                      : 0;
+#else
+  return -ENOSYS;
 #endif
-  // File systems without the flag: a hard link refuses an existing name just
-  // as well, and the unlink then completes the move.
-  if (::link(from, to) < 0) return failure();
-  if (::unlink(from) < 0) {
-    // Two names for one file would hand it on twice: undo the link.
-    int rc = failure();
-    ::unlink(to);
-    return rc;
-  }
-  return 0;
 }
 
 int renameReplace(const char* from, const char* to) {
   return ::rename(from, to) < 0 ? failure() : 0;
 }
 
-long copyFileRange(int in, int out, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::copy_file_range(in, nullptr, out, nullptr, size, 0);
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
-}
-
-long sendFile(int out, int in, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::sendfile(out, in, nullptr, size);
-  } while (n < 0 && errno == EINTR);
-  return n < 0 ? failure() : static_cast<long>(n);
+int linkFile(const char* existing, const char* name) {
+  return ::link(existing, name) < 0 ? failure() : 0;
 }
 
 int makeDirectory(const char* path, unsigned permissions) {
@@ -146,11 +158,9 @@ int makeDirectory(const char* path, unsigned permissions) {
 }
 
 int listDirectory(const char* path, DirectoryVisitor visit, void* context) {
-  int dirFd;
-  do {
-    dirFd = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  } while (dirFd < 0 && errno == EINTR);
-  if (dirFd < 0) return failure();
+  int dirFd = retryInterrupted(
+      [&] { return static_cast<int>(answer(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC))); });
+  if (dirFd < 0) return dirFd;
   // Message folders hold tens of thousands of entries: a large buffer takes
   // them from the kernel in a few calls, where readdir's takes a few hundred.
   constexpr std::size_t kBufferSize = 256 * 1024;
@@ -160,11 +170,11 @@ int listDirectory(const char* path, DirectoryVisitor visit, void* context) {
     return -ENOMEM;
   }
   for (bool going = true; going;) {
-    ssize_t got = ::getdents64(dirFd, buffer.get(), kBufferSize);
-    if (got < 0 && errno == EINTR) continue;
+    long got =
+        retryInterrupted([&] { return answer(::getdents64(dirFd, buffer.get(), kBufferSize)); });
     // A failing step ends the listing with what it found, as readdir would.
     if (got <= 0) break;
-    for (ssize_t at = 0; at < got && going;) {
+    for (long at = 0; at < got && going;) {
       auto* entry = reinterpret_cast<const struct dirent64*>(buffer.get() + at);
       at += entry->d_reclen;
       const char* name = entry->d_name;
@@ -181,20 +191,15 @@ int listDirectory(const char* path, DirectoryVisitor visit, void* context) {
   return 0;
 }
 
-int lockFile(int fd) {
-  int rc;
-  do {
-    rc = ::flock(fd, LOCK_EX);
-  } while (rc < 0 && errno == EINTR);
-  return rc < 0 ? failure() : 0;
-}
-
-int preallocate(int fd, std::uint64_t size) {
-  int rc;
-  do {
-    rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size));
-  } while (rc < 0 && errno == EINTR);
-  return rc < 0 ? failure() : 0;
+int syncDirectory(const char* path) {
+  int dirFd = retryInterrupted(
+      [&] { return static_cast<int>(answer(::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC))); });
+  if (dirFd < 0) return dirFd;
+  int rc = retryInterrupted([&] { return ::fsync(dirFd) < 0 ? failure() : 0; });
+  ::close(dirFd);
+  // Some file systems (network and FUSE ones) keep no folder state to sync
+  // and say so with EINVAL: there is nothing more to wait for there.
+  return rc == -EINVAL ? 0 : rc;
 }
 
 }  // namespace kelpanto::platform::posix

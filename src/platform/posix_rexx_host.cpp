@@ -4,6 +4,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 
 #include "platform/posix.h"
 
@@ -45,8 +46,11 @@ unsigned long rexxVariablePool(SHVBLOCK* request) {
 }
 
 void* rexxAllocateMemory(unsigned long size) {
+  // Where the interpreter is missing (a C program, a test calling a handler
+  // directly) or has nothing left, the C heap serves.
   auto* function = hostFunction("RexxAllocateMemory", allocateCache);
-  return function ? function(size) : nullptr;
+  void* memory = function ? function(size) : nullptr;
+  return memory != nullptr ? memory : std::malloc(size);
 }
 
 }  // namespace kelpanto::platform::posix

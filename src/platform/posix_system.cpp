@@ -28,48 +28,14 @@
 #include <optional>
 #include <string>
 
+#include "platform/interrupted.h"
 #include "platform/posix.h"
 #include "platform/proc_text.h"
+#include "platform/whole_file.h"
 
 namespace kelpanto::platform::posix {
 
 namespace {
-
-// The whole of a file whose size the kernel does not tell (files in /proc
-// report 0).
-int readWholeFile(const char* path, std::string* text) {
-  int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return -errno;
-  text->clear();
-  char chunk[4096];
-  for (;;) {
-    ssize_t n = ::read(fd, chunk, sizeof chunk);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int error = errno;
-      ::close(fd);
-      return -error;
-    }
-    if (n == 0) break;
-    text->append(chunk, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return 0;
-}
-
-bool readLink(const std::string& path, std::string* target) {
-  std::string buffer(PATH_MAX, '\0');
-  for (;;) {
-    ssize_t n = ::readlink(path.c_str(), buffer.data(), buffer.size());
-    if (n < 0) return false;
-    if (static_cast<std::size_t>(n) < buffer.size()) {
-      buffer.resize(static_cast<std::size_t>(n));
-      *target = std::move(buffer);
-      return true;
-    }
-    buffer.resize(buffer.size() * 2);  // cut off: try again with room
-  }
-}
 
 std::uint32_t narrow(long value) {
   return value > 0 ? static_cast<std::uint32_t>(std::min<long>(value, UINT32_MAX)) : 0;
@@ -129,11 +95,8 @@ int listMounts(std::vector<MountedFileSystem>* mounts) {
 
 int queryFileSystemSpace(const char* mountPoint, FileSystemSpace* space) {
   struct statvfs info;
-  int rc;
-  do {
-    rc = ::statvfs(mountPoint, &info);
-  } while (rc < 0 && errno == EINTR);
-  if (rc < 0) return -errno;
+  int rc = retryInterrupted([&] { return ::statvfs(mountPoint, &info) < 0 ? -errno : 0; });
+  if (rc < 0) return rc;
   std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;
   space->clusterSize = unit;
   space->totalBytes = static_cast<std::uint64_t>(info.f_blocks) * unit;
@@ -165,7 +128,8 @@ int listProcesses(std::vector<ProcessInfo>* processes) {
       info.cpuTicks = proc::toThirtySecondths(stat->userTicks + stat->systemTicks, clockTicks);
       // Kernel threads have no executable, and other users' processes do
       // not show theirs: those go by their command name.
-      if (!readLink(base + "/exe", &info.program)) info.program = "[" + stat->command + "]";
+      if (readLink((base + "/exe").c_str(), &info.program) < 0)
+        info.program = "[" + stat->command + "]";
       processes->push_back(std::move(info));
     }
     std::sort(processes->begin(), processes->end(),

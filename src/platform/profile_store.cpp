@@ -2,11 +2,12 @@
 
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "platform/file_handle.h"
 #include "platform/ini_text.h"
+#include "platform/interrupted.h"
 #include "platform/platform.h"
+#include "platform/whole_file.h"
 
 namespace kelpanto::platform {
 
@@ -21,34 +22,11 @@ void makeParents(const std::string& file) {
   }
 }
 
+// The profile's text; a profile not made yet is empty.
 int readText(const std::string& path, std::string* text) {
-  FileHandle file(path.c_str(), OpenMode::read);
-  if (!file.isOpen()) return file.fd() == -ENOENT ? 0 : file.fd();
-  char chunk[4096];
-  for (;;) {
-    long n = operations().readFile(file.fd(), chunk, sizeof chunk);
-    if (n < 0) return static_cast<int>(n);
-    if (n == 0) return 0;
-    text->append(chunk, static_cast<std::size_t>(n));
-  }
-}
-
-int replaceText(const std::string& path, const std::string& text) {
-  unsigned permissions = 0644;
-  FileStatus status;
-  if (operations().statPath(path.c_str(), &status) == 0) permissions = status.permissions;
-
-  std::string temporary = path + ".tmp." + std::to_string(operations().processId());
-  operations().removeFile(temporary.c_str());  // left over by a crashed run of this pid
-  FileHandle file(temporary.c_str(), OpenMode::createExclusive, permissions);
-  if (!file.isOpen()) return file.fd();
-  if (!writeAll(file.fd(), text.data(), text.size()) || file.close() < 0) {
-    operations().removeFile(temporary.c_str());
-    return -EIO;
-  }
-  int rc = operations().renameReplace(temporary.c_str(), path.c_str());
-  if (rc < 0) operations().removeFile(temporary.c_str());
-  return rc;
+  int rc = readWholeFile(path.c_str(), text);
+  if (rc == -ENOENT) text->clear();
+  return rc == -ENOENT ? 0 : rc;
 }
 
 }  // namespace
@@ -66,14 +44,27 @@ std::string profilePath() {
 
 int updateProfileData(const char* section, const char* key, unsigned char* data, std::size_t size,
                       ProfileUpdate update, void* context) {
-  std::string path = profilePath();
+  // A profile kept as a symbolic link (beside the rest of a configuration)
+  // stays one: the file it leads to is the one read, locked and replaced.
+  std::string path;
+  if (int rc = resolveLinks(profilePath(), &path); rc < 0) {
+    update(data, size, context);
+    return rc;
+  }
+  // A profile that is no regular file (a FIFO, a device) is left exactly as
+  // it is, and no lock is made beside it: this update is skipped.
+  if (FileStatus status; operations().statPath(path.c_str(), &status) == 0 && !status.isRegular) {
+    update(data, size, context);
+    return -EINVAL;
+  }
   makeParents(path);
 
   // The lock lives in a file of its own: the profile itself is replaced by
   // every update, and a lock on a replaced file would guard nothing.
   std::string lockPath = path + ".lock";
   FileHandle lock(lockPath.c_str(), OpenMode::createOrTruncate, 0644);
-  int rc = lock.isOpen() ? operations().lockFile(lock.fd()) : lock.fd();
+  int rc = lock.isOpen() ? retryInterrupted([&] { return operations().lockFile(lock.fd()); })
+                         : lock.fd();
 
   std::string text;
   int readRc = rc == 0 ? readText(path, &text) : rc;
@@ -88,7 +79,7 @@ int updateProfileData(const char* section, const char* key, unsigned char* data,
   // risk losing what others keep in it.
   if (rc < 0) return rc;
   if (readRc < 0) return readRc;
-  return replaceText(path, ini::setValue(text, section, key, ini::toHex(data, size)));
+  return replaceFile(path, ini::setValue(text, section, key, ini::toHex(data, size)));
 }
 
 }  // namespace kelpanto::platform

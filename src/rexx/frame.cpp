@@ -1,6 +1,5 @@
 #include "rexx/frame.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -15,7 +14,6 @@ unsigned long setResult(RXSTRING* result, std::string_view text) {
   if (text.size() >= capacity) {
     unsigned long size = static_cast<unsigned long>(text.size() + 1);
     target = static_cast<char*>(platform::operations().rexxAllocateMemory(size));
-    if (target == nullptr) target = static_cast<char*>(std::malloc(size));
     if (target == nullptr) return kNoMemory;
   }
   std::memcpy(target, text.data(), text.size());

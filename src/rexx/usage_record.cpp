@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "kelpanto.h"
+#include "platform/little_endian.h"
 #include "platform/profile_store.h"
 
 namespace kelpanto::rexx {
@@ -11,20 +12,6 @@ namespace {
 
 constexpr const char kApplication[] = "Quenlor";
 constexpr const char kKey[] = "Kelpanto";
-
-std::uint16_t load16(const unsigned char* p) {
-  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::uint32_t load32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24;
-}
-void store16(unsigned char* p, std::uint16_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-}
-void store32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 void stampLoad(unsigned char* data, std::size_t size, void*) {
   std::array<unsigned char, kUsageRecordSize> bytes{};
@@ -40,14 +27,15 @@ void stampLoad(unsigned char* data, std::size_t size, void*) {
 }  // namespace
 
 UsageRecord decodeUsageRecord(const std::array<unsigned char, kUsageRecordSize>& bytes) {
-  return {load16(&bytes[0]), load16(&bytes[2]), load32(&bytes[4])};
+  return {platform::readLe16(&bytes[0]), platform::readLe16(&bytes[2]),
+          platform::readLe32(&bytes[4])};
 }
 
 std::array<unsigned char, kUsageRecordSize> encodeUsageRecord(const UsageRecord& record) {
   std::array<unsigned char, kUsageRecordSize> bytes{};
-  store16(&bytes[0], record.versionMajor);
-  store16(&bytes[2], record.versionMinor);
-  store32(&bytes[4], record.loadCount);
+  platform::writeLe16(&bytes[0], record.versionMajor);
+  platform::writeLe16(&bytes[2], record.versionMinor);
+  platform::writeLe32(&bytes[4], record.loadCount);
   return bytes;
 }
 

@@ -8,6 +8,11 @@ namespace {
 using kelpanto::text::WildcardResult;
 using kelpanto::text::WildcardRules;
 
+// The matcher's answer is the export's result number.
+static_assert(static_cast<int32_t>(WildcardResult::noMatch) == KELWILDCARD_NO_MATCH);
+static_assert(static_cast<int32_t>(WildcardResult::match) == KELWILDCARD_MATCH);
+static_assert(static_cast<int32_t>(WildcardResult::noMemory) == KELWILDCARD_NO_MEMORY);
+
 int32_t match(const char* pattern, const char* string, WildcardRules rules) {
   return static_cast<int32_t>(kelpanto::text::wildcardMatch(pattern, string, rules));
 }
@@ -19,8 +24,8 @@ unsigned long answer(unsigned long argc, RXSTRING* argv, RXSTRING* result,
   if (argc != 2) return kelpanto::rexx::kIncorrectCall;
   int32_t rc =
       matcher(kelpanto::rexx::argumentText(argv, 0), kelpanto::rexx::argumentText(argv, 1));
-  if (rc == static_cast<int32_t>(WildcardResult::noMemory)) return kelpanto::rexx::kNoMemory;
-  return kelpanto::rexx::setResult(result, rc == 1 ? "YES" : "NO");
+  if (rc == KELWILDCARD_NO_MEMORY) return kelpanto::rexx::kNoMemory;
+  return kelpanto::rexx::setResult(result, rc == KELWILDCARD_MATCH ? "YES" : "NO");
 }
 
 }  // namespace

@@ -43,9 +43,9 @@ long copyRangeFindsNothing(int, int, std::size_t) {  // as for files of some pse
   ++copyRangeCalls;
   return 0;
 }
-long sendFile(int out, int in, std::size_t size) {
+long sendFile(int in, int out, std::size_t size) {
   ++sendFileCalls;
-  return posixOperations().sendFile(out, in, size);
+  return posixOperations().sendFile(in, out, size);
 }
 long sendFileDeclines(int, int, std::size_t) {
   ++sendFileCalls;
@@ -73,8 +73,8 @@ long copyRangeFullDiskLater(int in, int out, std::size_t) {
   return -ENOSPC;
 }
 long copyRangeFullDisk(int, int, std::size_t) { return -ENOSPC; }
-long sendFileFailsLater(int out, int in, std::size_t) {
-  if (sendFileCalls++ == 0) return posixOperations().sendFile(out, in, 4096);
+long sendFileFailsLater(int in, int out, std::size_t) {
+  if (sendFileCalls++ == 0) return posixOperations().sendFile(in, out, 4096);
   return -EIO;
 }
 int openNotingTarget(const char* path, OpenMode mode, unsigned permissions) {

@@ -236,14 +236,17 @@ TEST_F(ReaderTest, FilesThatCannotBeReadAreRefused) {
 
   // The file is opened for update, so one that cannot be written is refused.
   writeFile(path_, header);
-  msgbase::ReadOptions options;
-  options.open = [](const char* path, platform::OpenMode mode) {
-    openedWith = mode;
-    if (mode != platform::OpenMode::read) return -EACCES;  // as a read-only file answers
-    return platform::operations().openFile(path, mode, 0);
-  };
-  EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), options),
-            msgbase::ReadStatus::cannotOpen);
+  {
+    platform::ScopedOperation<int (*)(const char*, platform::OpenMode, unsigned)> open(
+        &platform::Operations::openFile,
+        [](const char* path, platform::OpenMode mode, unsigned permissions) {
+          openedWith = mode;
+          if (mode != platform::OpenMode::read) return -EACCES;  // as a read-only file answers
+          return platform::posixOperations().openFile(path, mode, permissions);
+        });
+    EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}),
+              msgbase::ReadStatus::cannotOpen);
+  }
   EXPECT_EQ(openedWith, platform::OpenMode::readWrite);
 
   // A file with no write bit for anyone is read-only and refused for every

@@ -53,8 +53,23 @@ TEST(RexxFrame, NoMemoryForALongResultIsAnError) {
                                                  [](unsigned long) -> void* { return nullptr; });
   char buffer[4] = "abc";
   RXSTRING result{sizeof buffer, buffer};
-  // With no host memory the frame falls back to the C heap, which still works here.
+  EXPECT_EQ(rexx::setResult(&result, "longer text"), rexx::kNoMemory);
+  // The supplied buffer is left as it was, and no text was cut into it.
+  EXPECT_EQ(result.strptr, buffer);
+  EXPECT_EQ(result.strlength, sizeof buffer);
+  EXPECT_STREQ(buffer, "abc");
+  // A result that fits needs no memory at all.
+  EXPECT_EQ(rexx::setResult(&result, "OK"), 0u);
+  EXPECT_STREQ(result.strptr, "OK");
+}
+
+// Without an interpreter (a C program calling a handler) a long result
+// comes from the C heap, which the caller frees.
+TEST(RexxFrame, WithoutAnInterpreterALongResultComesFromTheHeap) {
+  char buffer[4] = "abc";
+  RXSTRING result{sizeof buffer, buffer};
   EXPECT_EQ(rexx::setResult(&result, "longer text"), 0u);
+  EXPECT_NE(result.strptr, buffer);
   EXPECT_STREQ(result.strptr, "longer text");
   std::free(result.strptr);
 }

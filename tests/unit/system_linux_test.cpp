@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,37 @@
 namespace {
 
 using namespace kelpanto::platform;
+
+// The storage-backed file system, as the library lists them, that holds
+// folder: a chroot, a container or a build daemon may have no "/" entry at
+// all, and the one holding a scratch folder may be left out (a tmpfs) or not
+// be visible. Empty, with the reason in *why, when the table has none.
+std::string mountHolding(const std::filesystem::path& folder, std::string* why) {
+  std::vector<MountedFileSystem> mounts;
+  if (posixOperations().listMounts(&mounts) != 0) {
+    *why = "the mount table cannot be read";
+    return "";
+  }
+  struct stat held;
+  if (::stat(folder.c_str(), &held) != 0) {
+    *why = "cannot stat " + folder.string();
+    return "";
+  }
+  std::string canonical = std::filesystem::canonical(folder).string();
+  std::string best;
+  for (const MountedFileSystem& m : mounts) {
+    struct stat point;
+    bool prefix = m.mountPoint == "/" || canonical == m.mountPoint ||
+                  canonical.starts_with(m.mountPoint + "/");
+    if (prefix && m.mountPoint.size() > best.size() && ::stat(m.mountPoint.c_str(), &point) == 0 &&
+        point.st_dev == held.st_dev)
+      best = m.mountPoint;
+  }
+  if (best.empty())
+    *why = "no storage-backed file system in the mount table holds " + canonical + " (" +
+           std::to_string(mounts.size()) + " listed)";
+  return best;
+}
 
 TEST(ProcText, MountTable) {
   std::vector<MountedFileSystem> mounts = proc::parseMounts(
@@ -121,18 +154,20 @@ TEST(LinuxPlatform, SystemValues) {
 TEST(LinuxPlatform, MountsAndSpace) {
   std::vector<MountedFileSystem> mounts;
   ASSERT_EQ(posixOperations().listMounts(&mounts), 0);
-  auto root = std::find_if(mounts.begin(), mounts.end(),
-                           [](const MountedFileSystem& m) { return m.mountPoint == "/"; });
-  ASSERT_NE(root, mounts.end());
   for (const MountedFileSystem& m : mounts)
     EXPECT_TRUE(m.type != "proc" && m.type != "sysfs" && m.type != "tmpfs" && m.type != "devpts" &&
                 m.type != "cgroup")
         << m.type;
   FileSystemSpace space;
-  ASSERT_EQ(posixOperations().queryFileSystemSpace("/", &space), 0);
+  EXPECT_LT(posixOperations().queryFileSystemSpace("/no/such/mount", &space), 0);
+
+  kelpanto::testing::TempDir dir;
+  std::string why;
+  std::string holding = mountHolding(dir.path(), &why);
+  if (holding.empty()) GTEST_SKIP() << why;
+  ASSERT_EQ(posixOperations().queryFileSystemSpace(holding.c_str(), &space), 0) << holding;
   EXPECT_GT(space.clusterSize, 0u);
   EXPECT_GE(space.totalBytes, space.freeBytes);
-  EXPECT_LT(posixOperations().queryFileSystemSpace("/no/such/mount", &space), 0);
 }
 
 TEST(LinuxPlatform, ProcessTableHoldsThisProcess) {
@@ -169,16 +204,26 @@ TEST(LinuxPlatform, RealReportIsMailed) {
 
   std::size_t values = text.find("Max pathname      - ");
   std::size_t version = text.find("\rOS version        - ");
-  std::size_t root = text.find("\rDrive / (");
   std::size_t list =
       text.find("\r\r Process list\r\r PID    PPID  SESS THRD PRIO    TIME    PROGRAM\r");
   EXPECT_EQ(values, 0u);
   EXPECT_NE(version, std::string::npos);
-  EXPECT_LT(version, root);
-  EXPECT_LT(root, list);
+  EXPECT_LT(version, list);
   EXPECT_NE(list, std::string::npos);
   EXPECT_TRUE(text.ends_with("\r\r---\r\r"));
-  EXPECT_NE(text.find("\r    Disk size     -  ", root), std::string::npos);
+
+  // The drive that holds the message folder, with its sizes, between the
+  // system values and the process list.
+  std::string why;
+  std::string holding = mountHolding(dir.path(), &why);
+  if (holding.empty()) {
+    std::printf("drives block not checked: %s\n", why.c_str());
+  } else {
+    std::size_t drive = text.find("\rDrive " + holding + " (");
+    EXPECT_LT(version, drive) << holding;
+    EXPECT_LT(drive, list) << holding;
+    EXPECT_NE(text.find("\r    Disk size     -  ", drive), std::string::npos);
+  }
 
   // This test's own process, with the path of its executable.
   char exe[4096];

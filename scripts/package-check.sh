@@ -1,0 +1,151 @@
+#!/bin/sh
+# Builds the Debian packages from a copy of the tree (the tree itself stays
+# clean), checks them with lintian, installs them with apt-get, runs the
+# tour, the example scripts and a C program against what was installed,
+# with no build folder on any path, and purges them again.
+# Exit status: 0 passed, 1 failed, 3 skipped (the reason is printed).
+set -u
+root=$(cd "$(dirname "$0")/.." && pwd)
+jobs=$(nproc 2>/dev/null || echo 2)
+packages="libkelpanto1 libkelpanto-dev kelpanto-tools"
+examples=/usr/share/doc/kelpanto-tools/examples
+
+skip() {
+  echo "packages: skipped: $*"
+  exit 3
+}
+fail() {
+  echo "packages: FAIL: $*"
+  exit 1
+}
+command -v dpkg-buildpackage >/dev/null 2>&1 || skip "dpkg-buildpackage is not installed"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-packages.XXXXXX")
+installed=""
+cleanup() {
+  if [ -n "$installed" ]; then
+    echo "== purging $packages"
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $packages \
+      >"$work/purge.log" 2>&1 || { tail -n 20 "$work/purge.log"; echo "packages: FAIL: purge"; }
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+
+# The tree as git knows it, or without its build folders.
+tree=$work/kelpanto
+mkdir -p "$tree"
+if git -C "$root" rev-parse --git-dir >/dev/null 2>&1; then
+  (cd "$root" && git ls-files -co --exclude-standard -z | xargs -0 tar -cf - --no-recursion) |
+    tar -xf - -C "$tree"
+else
+  (cd "$root" && tar -cf - --exclude='./build' --exclude='./build-*' .) | tar -xf - -C "$tree"
+fi
+
+# The package build runs the test suite once more, with Debian's compiler
+# flags and build type: that is the build a package build daemon makes, and
+# the suite takes seconds next to the compile.
+echo "== package build (dpkg-buildpackage -us -uc -b, parallel=$jobs)"
+if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
+      dpkg-buildpackage -us -uc -b) >"$work/build.log" 2>&1; then
+  tail -n 40 "$work/build.log"
+  fail "dpkg-buildpackage (the end of its log is above)"
+fi
+
+echo "== lintian"
+changes=$(ls "$work"/kelpanto_*.changes)
+lintian --pedantic -I "$changes" >"$work/lintian.log" 2>&1
+grep -v '^running with root privileges' "$work/lintian.log"
+if grep -q '^[EW]:' "$work/lintian.log"; then
+  fail "lintian reports errors or warnings"
+fi
+echo "lintian: no errors, no warnings"
+
+[ "$(id -u)" -eq 0 ] || skip "installing needs root (the packages are built and checked)"
+for p in $packages; do
+  if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "installed"; then
+    skip "$p is installed on this machine already; it is left alone"
+  fi
+done
+
+# Helpers of other worktrees may run this at the same time: one at a time
+# installs, tries and purges.
+exec 9>/var/lock/kelpanto-package-check.lock
+flock 9
+
+before=$(dpkg-query -W -f='${Package}\n' | sort)
+install_packages() {
+  echo "== apt-get install $*"
+  debs=""
+  for p in "$@"; do debs="$debs $work/${p}_"*.deb; done
+  installed=yes
+  # shellcheck disable=SC2086 # one word per package file
+  if ! DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 install -y -qq \
+       --no-install-recommends $debs >"$work/install.log" 2>&1; then
+    tail -n 20 "$work/install.log"
+    fail "apt-get install $*"
+  fi
+}
+# First what a sysop who runs scripts installs: without the -dev package
+# there is no libkelpanto.so on the loader's path, so Regina can find the
+# library only through the links in its module folder.
+install_packages libkelpanto1 kelpanto-tools
+
+# Nothing of the build: a plain environment, a folder of its own.
+run=$work/run
+mkdir -p "$run/home"
+clean() {
+  env -i PATH=/usr/bin:/bin HOME="$run/home" LANG=C.UTF-8 KELPANTO_PROFILE="$run/profile.ini" "$@"
+}
+echo "== the README's first example"
+cat >"$run/first.rexx" <<'EOF'
+call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
+call RxKelLoadFuncs
+say RxKelpantoVersion()
+say RxKelCRC32('abc')
+say RxKelWildCardI('*.PKT', 'x.pkt')
+EOF
+out=$(cd "$run" && clean regina ./first.rexx 2>&1)
+[ "$out" = "$(printf '1.3\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
+
+echo "== the tour, from $examples"
+(cd "$run" && clean regina "$examples/tour.rexx" "$examples") >"$run/tour.out" 2>&1 ||
+  { tail -n 20 "$run/tour.out"; fail "the tour"; }
+grep -q "^Kelpanto 1.3 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
+
+echo "== the example scripts"
+(cd "$run" && clean REGINA_MACROS="$root/tests/rexx/lib" KELPANTO_EXAMPLES_DIR="$examples" \
+   KELPANTO_TOOLS_DIR=/usr/bin regina "$root/tests/rexx/example_scripts.rexx") \
+  >"$run/examples.out" 2>&1 || { cat "$run/examples.out"; fail "the example scripts"; }
+
+install_packages libkelpanto-dev
+echo "== a C program, with pkg-config and with find_package"
+consumer=$root/tests/install/consumer
+# shellcheck disable=SC2046 # the flags are words
+clean cc -o "$run/consumer" "$consumer/consumer.c" $(clean pkg-config --cflags --libs kelpanto) &&
+  clean "$run/consumer" || fail "the C program built with pkg-config"
+(clean cmake -S "$consumer" -B "$run/consumer-cmake" && clean cmake --build "$run/consumer-cmake") \
+  >"$run/cmake.log" 2>&1 || { tail -n 20 "$run/cmake.log"; fail "the C program built with find_package"; }
+clean "$run/consumer-cmake/consumer" || fail "the C program built with find_package"
+
+echo "== man pages"
+for page in "1 kelnodec" "1 kelsysinfo" "3 kelpanto" "7 kelpanto"; do
+  # shellcheck disable=SC2086 # section and name
+  clean man -w $page >/dev/null || fail "man $page"
+done
+
+echo "== purge"
+DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $packages \
+  >"$work/purge.log" 2>&1 || { tail -n 20 "$work/purge.log"; fail "apt-get purge"; }
+installed=""
+after=$(dpkg-query -W -f='${Package}\n' | sort)
+if [ "$before" != "$after" ]; then
+  echo "$before" >"$work/before"
+  echo "$after" | diff "$work/before" -
+  fail "the installed packages differ from before (above)"
+fi
+for left in /usr/lib/*/regina-rexx/*/libKELPANTO.so /usr/lib/*/libkelpanto.so.1; do
+  [ -e "$left" ] && fail "$left is still there after the purge"
+done
+echo "packages: passed"

@@ -1,0 +1,103 @@
+#!/bin/sh
+# Holds the man pages to the code they describe, so that the reference
+# cannot fall behind it:
+#   kelpanto.3  one ".SS NAME" per plain export of the export table and no
+#               other, every function kelpanto.h declares, and every result
+#               constant of kelpanto.h with its value;
+#   kelpanto.7  one ".SS Name(" per REXX function of the table and no other;
+#   tool pages  every option the tool's --help lists;
+#   every page  renders without a warning, and names only functions that
+#               the table has.
+# Usage: check_man_pages.sh MANDIR EXPORTS_DEF HEADER PAGE=TOOL...
+set -u
+mandir=$1
+table=$2
+header=$3
+shift 3
+failures=0
+fail() {
+  echo "FAIL: $*"
+  failures=$((failures + 1))
+}
+
+rows=$(sed -n 's/^KELPANTO_EXPORT( *[0-9]*, *\([A-Z0-9]*\), *\([a-z]*\), *"\([A-Za-z0-9]*\)".*/\1 \2 \3/p' "$table")
+plain=$(echo "$rows" | awk '$2 == "plain" {print $1}')
+rexx=$(echo "$rows" | awk '$2 != "plain" {print $3}')
+[ -n "$plain" ] && [ -n "$rexx" ] || fail "no exports read from $table"
+
+# Rendering, as man-db and lintian do it.
+if command -v groff >/dev/null 2>&1; then
+  for page in "$mandir"/*.[1-8]; do
+    warnings=$(LC_ALL=C.UTF-8 groff -man -ww -z -Tutf8 "$page" 2>&1)
+    [ -z "$warnings" ] || fail "$page renders with warnings: $warnings"
+  done
+else
+  echo "rendering not checked: groff is not installed"
+fi
+
+# Every KEL... and RxKel... name a page mentions is a function of the table
+# or the module name KELPANTO (the header's constants, KELNAME_SOMETHING, are
+# checked below; the title lines are left out).
+known=$(printf '%s\n%s\nKELPANTO\n' "$plain" "$rexx")
+for page in "$mandir"/*.[1-8]; do
+  for name in $(grep -v '^\.TH ' "$page" | grep -oE '\b(KEL[A-Z0-9]*|RxKel[A-Za-z0-9]*)\b' | sort -u); do
+    echo "$known" | grep -qx "$name" || fail "$(basename "$page") names $name, which the table lacks"
+  done
+done
+
+# kelpanto(3): the plain exports, the header's declarations and constants.
+page3=$mandir/kelpanto.3
+headings=$(sed -n 's/^\.SS \([A-Z0-9]*\)$/\1/p' "$page3")
+for name in $plain; do
+  echo "$headings" | grep -qx "$name" || fail "kelpanto.3 has no section for $name"
+done
+for name in $headings; do
+  echo "$plain" | grep -qx "$name" || fail "kelpanto.3 has a section for $name, no plain export"
+done
+declared=$(sed -n 's/^KELPANTO_API[^(]*[ *]\([A-Z0-9]*\)(.*/\1/p' "$header")
+for name in $declared; do
+  echo "$plain" | grep -qx "$name" || fail "kelpanto.h declares $name, which the table lacks"
+done
+for name in $plain; do
+  echo "$declared" | grep -qx "$name" || fail "kelpanto.h does not declare $name"
+done
+constants=$(sed -n 's/^#define \(KEL[A-Z0-9]*_[A-Z0-9_]*\) (\{0,1\}\(-\{0,1\}[0-9][0-9]*\))\{0,1\}.*/\1 \2/p' "$header" |
+            grep -v '^KELPANTO_VERSION_')
+[ -n "$constants" ] || fail "no result constants read from $header"
+echo "$constants" | while read -r name value; do
+  roff_value=$(echo "$value" | sed 's/^-/\\-/')
+  grep -qF ".BR $name \" ($roff_value)\"" "$page3" || echo "FAIL: kelpanto.3 does not list $name ($value)"
+done | grep . && failures=$((failures + 1))
+
+# kelpanto(7): the REXX functions.
+page7=$mandir/kelpanto.7
+headings=$(sed -n 's/^\.SS \(RxKel[A-Za-z0-9]*\)(.*/\1/p' "$page7")
+for name in $rexx; do
+  echo "$headings" | grep -qx "$name" || fail "kelpanto.7 has no section for $name"
+done
+for name in $headings; do
+  echo "$rexx" | grep -qx "$name" || fail "kelpanto.7 has a section for $name, no REXX function"
+done
+
+# Tool pages: each option of --help, long and short, appears on the page.
+for pair in "$@"; do
+  page=$mandir/${pair%%=*}
+  tool=${pair#*=}
+  if ! help=$("$tool" --help 2>/dev/null); then
+    echo "$(basename "$page"): options not checked: $tool has no --help"
+    continue
+  fi
+  for option in $(echo "$help" | grep -oE '(^|[ ,])--?[A-Za-z0-9][A-Za-z0-9-]*' | sed 's/^[ ,]*//' | sort -u); do
+    roff=$(echo "$option" | sed 's/-/\\-/g')
+    grep -qF -- "$roff" "$page" || fail "$(basename "$page") does not describe $option"
+  done
+done
+
+# kelsysinfo(1): its exit statuses are KELPANTOSENDSYSINFO's results.
+page1=$mandir/kelsysinfo.1
+echo "$constants" | awk '$1 ~ /^KELPANTOSENDSYSINFO_/ {print $2}' | while read -r value; do
+  grep -qx "\.B $value" "$page1" || echo "FAIL: kelsysinfo.1 has no exit status $value"
+done | grep . && failures=$((failures + 1))
+
+[ "$failures" -eq 0 ] || exit 1
+echo "man pages match the export table and kelpanto.h"
