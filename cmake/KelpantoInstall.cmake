@@ -7,7 +7,7 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 # The command-line programs installed into bin/; each has a page in man/.
-set(KELPANTO_INSTALLED_TOOLS kelnodec kelsysinfo)
+set(KELPANTO_INSTALLED_TOOLS kelpanto_tool kelnodec kelsysinfo)
 
 # libkelpanto.so.1.3.0 with SONAME libkelpanto.so.1: the major number changes
 # only when an export changes its arguments or results.

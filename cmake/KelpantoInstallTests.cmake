@@ -17,7 +17,8 @@ set_property(TEST install_tools APPEND PROPERTY ENVIRONMENT
 add_test(NAME man_pages_match_the_code
   COMMAND ${PROJECT_SOURCE_DIR}/tests/man/check_man_pages.sh ${PROJECT_SOURCE_DIR}/man
           ${PROJECT_SOURCE_DIR}/src/rexx/exports.def ${PROJECT_SOURCE_DIR}/include/kelpanto.h
-          kelnodec.1=$<TARGET_FILE:kelnodec> kelsysinfo.1=$<TARGET_FILE:kelsysinfo>)
+          kelpanto.1=$<TARGET_FILE:kelpanto_tool> kelnodec.1=$<TARGET_FILE:kelnodec>
+          kelsysinfo.1=$<TARGET_FILE:kelsysinfo>)
 set_tests_properties(man_pages_match_the_code PROPERTIES FAIL_REGULAR_EXPRESSION "FAIL:")
 
 # The Debian symbols file lists exactly the export table, in the version node.

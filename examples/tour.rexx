@@ -1,5 +1,7 @@
 /* A tour of Kelpanto: every capability, run on the sample data that comes
-   with it. Usage: regina tour.rexx [examples-folder] */
+   with it, each from REXX and then from the shell ("$ kelpanto ..."), where
+   the answers are the same bytes. Usage: regina tour.rexx [examples-folder]
+   with kelpanto and kelnodec on the PATH. */
 options noext_commands_as_funcs
 parse arg examples
 if examples = '' then examples = '.'
@@ -33,6 +35,25 @@ textUtilities:
   call wildcard 'RxKelWildCardI', '*.PKT', 'inbound.pkt'
   call wildcard 'RxKelWildCardQ', '0000????.MO?', '0000FFFE.MO0'
   call wildcard 'RxKelWildCardQI', '*.mo?', '0000FFFE.MO0'
+  say
+  say '-- The same from the shell'
+  call shell 'kelpanto crc32 abc 123456789 Kelpanto'
+  call shell 'kelpanto match ''*.txt'' a.txt.txt'
+  call shell 'kelpanto match -q -i ''*.mo?'' 0000FFFE.MO0'
+  return
+
+/* Runs a shell command and shows it with what it printed (both streams) and
+   its exit status when that is not 0. */
+shell: procedure
+  parse arg command
+  say '  $' command
+  trace off                         /* a failing command is shown, not traced */
+  address system command '2>&1' with output stem out.
+  status = rc
+  do i = 1 to out.0
+    say '  'out.i
+  end
+  if status <> 0 then say '  (exit status' status')'
   return
 
 wildcard:
@@ -67,6 +88,19 @@ messageBase:
   say '-- Netmail: exporting its text (^A is the byte 01, a lone . the closing NUL)'
   call showExport path, 'text.txt'
   call showExport path, 'kludges.txt', 'KLUDGE'
+  say
+  say '-- Netmail from the shell: L marks it local, so that a tosser exports it'
+  say '   (--leave-1msg would leave 1.msg to a tosser''s high-water record)'
+  call shell 'kelpanto send -d 2:50/20 -o 2:50/7 -t Sysop -f Cron -s "Disk check" -a PL',
+             '--text "All disks fine." netmail'
+  batch = '{"to":"Ann","dest":"2:50/8","orig":"2:50/7","subject":"Pong","text":"Pong"}'
+  call shell 'echo '''batch''' | kelpanto send --batch -a PL netmail'
+  call shell 'kelpanto maxmsg netmail'
+  call shell 'kelpanto list netmail'
+  call shell 'kelpanto info' path
+  call shell 'kelpanto info --json' path
+  call shell 'kelpanto export --lf' path
+  call shell 'kelpanto maxmsg no-such-folder'
   return
 
 showExport:
@@ -99,6 +133,12 @@ filePlacement:
   end
   say '  'left('RxKelMoveFileTo(''outbound/none.pkt'', ''inbound'')', 52),
       RxKelMoveFileTo('outbound/none.pkt', 'inbound') '(no such file)'
+  say
+  say '-- The same from the shell: kelpanto place says where each file went'
+  call charout 'outbound/0000FFFE.MO0', 'file 6'
+  call stream 'outbound/0000FFFE.MO0', 'c', 'close'
+  call shell 'kelpanto place --copy outbound/0000FFFE.MO0 inbound'
+  call shell 'kelpanto place outbound/none.pkt inbound'
   return
 
 /* The names in a folder, separated by blanks. */
@@ -146,6 +186,14 @@ nodelist:
   call nodeInfo '2:250/10.2'
   call nodeInfo '2:250/99'
   call nodeInfo '250/10'
+  say
+  say '-- The same from the shell; kelnodec takes the newest list of a base name'
+  call shell 'kelnodec -o nodelist.idx' examples'/nodelist' examples'/points'
+  call shell 'kelpanto node nodelist.idx 2:250/10 sysop'
+  call shell 'kelpanto node nodelist.idx 2:250/11.1 string'
+  call shell 'kelpanto nodeinfo nodelist.idx 2:250/11'
+  call shell 'kelpanto nodeinfo --json nodelist.idx 2:24/1'
+  call shell 'kelpanto node nodelist.idx 2:250/99 sysop'
   return
 
 nodelistItem:
@@ -167,11 +215,10 @@ nodeInfo:
 
 systemServices:
   say
-  say '-- System report mailed as netmail (kelsysinfo calls KELPANTOSENDSYSINFO)'
+  say '-- System report mailed as netmail (kelpanto sysinfo calls KELPANTOSENDSYSINFO)'
   folder = 'sysinfo'
   address system 'mkdir' folder
-  address system 'kelsysinfo' folder '"2:50/20 2:50/7 PK"' with output stem answer.
-  say '  kelsysinfo' folder '"2:50/20 2:50/7 PK" ->' answer.1
+  call shell 'kelpanto sysinfo -d 2:50/20 -o 2:50/7 -a PL' folder
   file = folder'/'RxKelMaxMsg(folder)'.msg'
   call RxKelMsgInfo file, 'report'
   say '  'file': from' report.FROM 'to' report.TO 'subject "'report.SUBJ'",',
@@ -199,8 +246,7 @@ systemServices:
   say '  | ---'
   say '  | (empty line)'
   trace off                                  /* a refused route is no news */
-  address system 'kelsysinfo' folder '"2:50/20 2:50/7"' with output stem answer.
-  say '  kelsysinfo' folder '"2:50/20 2:50/7" ->' answer.1
+  call shell 'kelsysinfo' folder '"2:50/20 2:50/7"'
   say
   say '-- Reboot (the script registers RxKelReboot itself)'
   call RxFuncAdd 'RxKelReboot', 'KELPANTO', 'RxKelReboot'

@@ -7,6 +7,9 @@ packages="$packages regina-rexx libregina3 libregina3-dev"
 # Man pages checked as lintian reads them; C programs built against an
 # installed tree; the Debian packages built, checked and installed.
 packages="$packages groff-base man-db pkg-config debhelper dpkg-dev fakeroot lintian"
+# kelnodec reads zipped nodelists through libarchive; the tool tests run the
+# binaries from Python, and the peer test runs Debian's tosser.
+packages="$packages libarchive-dev python3 crashmail"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,13 +1,24 @@
 // kelnodec: compiles FTS-0005 nodelists and point lists into the index the
 // Kelpanto nodelist functions read.
+#include <getopt.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "kelnodec_pick.h"
+#include "kelnodec_unzip.h"
+#include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
+#include "platform/whole_file.h"
 
 namespace {
+
+namespace fs = std::filesystem;
+using namespace kelpanto;
 
 const char kUsage[] =
     "Usage: kelnodec -o INDEX NODELIST [NODELIST ...]\n"
@@ -18,6 +29,16 @@ const char kUsage[] =
     "name is later opened relative to the current directory of the program that\n"
     "looks nodes up, so give absolute names when that directory differs.\n"
     "\n"
+    "A NODELIST that names no file is a base name: /fido/NODELIST stands for the\n"
+    "newest /fido/NODELIST.NNN (and zipped /fido/NODELIST.ZNN), any letter case,\n"
+    "by the date and day number on its first line or, where a first line names\n"
+    "none, by the day number of its extension, read around the new year (.003\n"
+    "follows .360). kelnodec says which file it took.\n"
+    "\n"
+    "A zipped nodelist (NODELIST.Z52 as distributed) is read directly, given or\n"
+    "picked: its nodelist is put beside it under its own name (NODELIST.052),\n"
+    "since the index points into the text, and that file is indexed.\n"
+    "\n"
     "Zone, Region, Host, Hub, Pvt, Hold, Down and plain node lines are indexed\n"
     "under their full address; Point lines belong to the node line above them,\n"
     "and the lines after \"Boss,zone:net/node\" are that node's points. Comment\n"
@@ -25,48 +46,134 @@ const char kUsage[] =
     "accepted. A bad line is reported as FILE:LINE and skipped; of several\n"
     "lines with one address the first is kept. The CRC-16 on the first line of\n"
     "a distribution nodelist (\"... : 12345\") is checked, with a warning when\n"
-    "it does not match.\n"
+    "it does not match. Input from which no node line was read is an error, and\n"
+    "the old index stays.\n"
     "\n"
     "The index is written to a new file beside INDEX and renamed over it, so\n"
-    "programs reading INDEX meanwhile see the old index or the new one.\n"
+    "programs reading INDEX meanwhile see the old index or the new one. An INDEX\n"
+    "that is a symbolic link stays one: the file it points to gets the new index.\n"
+    "An INDEX that exists and is not a regular file (a device, a folder, a pipe)\n"
+    "is refused and left alone.\n"
     "\n"
     "Options:\n"
-    "  -o, --output INDEX   the index to write (required)\n"
+    "  -o, --output=INDEX   the index to write (required)\n"
+    "  -q, --quiet          print nothing when all went well (warnings still go\n"
+    "                       to standard error), for cron\n"
     "  -h, --help           this text\n"
+    "  -V, --version        the version\n"
     "\n"
     "Exit status: 0 index written (warnings may have been printed), 1 nothing\n"
     "written, 2 usage error.\n";
 
-int usageError(const char* what) {
-  std::fprintf(stderr, "kelnodec: %s\nTry 'kelnodec --help'.\n", what);
+int usageError(const std::string& what) {
+  std::fprintf(stderr, "kelnodec: %s\nTry 'kelnodec --help'.\n", what.c_str());
   return 2;
+}
+
+int failure(const std::string& what) {
+  std::fprintf(stderr, "kelnodec: %s; no index written\n", what.c_str());
+  return 1;
+}
+
+// An index name that holds a device, a folder or a pipe is refused before
+// any work is done: the compiler's replace would refuse it too, but only
+// after reading (and unpacking) every nodelist. Links are followed as the
+// replace follows them, to the file that gets the new index.
+bool outputRefused(const std::string& output, std::string* reason) {
+  std::string target;
+  if (int rc = platform::resolveLinks(output, &target); rc < 0) {
+    *reason = output + ": " + std::strerror(-rc);
+    return true;
+  }
+  std::error_code error;
+  fs::file_type type = fs::symlink_status(target, error).type();
+  if (error || type == fs::file_type::not_found || type == fs::file_type::regular) return false;
+  const char* kind = type == fs::file_type::directory   ? "a folder"
+                     : type == fs::file_type::character ? "a character device"
+                     : type == fs::file_type::block     ? "a block device"
+                     : type == fs::file_type::fifo      ? "a pipe"
+                     : type == fs::file_type::socket    ? "a socket"
+                                                        : "not a regular file";
+  *reason = (target == output ? output : output + " leads to " + target) + ", which is " + kind +
+            ", not an index file; it was left as it is";
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  static const struct option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                           {"quiet", no_argument, nullptr, 'q'},
+                                           {"help", no_argument, nullptr, 'h'},
+                                           {"version", no_argument, nullptr, 'V'},
+                                           {nullptr, 0, nullptr, 0}};
   std::string output;
-  std::vector<std::string> inputs;
-  bool optionsEnded = false;
-  for (int i = 1; i < argc; ++i) {
-    std::string arg = argv[i];
-    if (!optionsEnded && (arg == "-h" || arg == "--help")) {
-      std::fputs(kUsage, stdout);
-      return 0;
-    }
-    if (!optionsEnded && (arg == "-o" || arg == "--output")) {
-      if (i + 1 >= argc) return usageError("-o needs the name of the index");
-      output = argv[++i];
-    } else if (!optionsEnded && arg == "--") {
-      optionsEnded = true;
-    } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
-      return usageError(("unknown option " + arg).c_str());
-    } else {
-      inputs.push_back(arg);
+  bool quiet = false;
+  opterr = 0;
+  int c;
+  while ((c = getopt_long(argc, argv, ":o:qhV", kOptions, nullptr)) != -1) {
+    switch (c) {
+      case 'o':
+        output = optarg;
+        break;
+      case 'q':
+        quiet = true;
+        break;
+      case 'h':
+        std::fputs(kUsage, stdout);
+        return 0;
+      case 'V':
+        std::printf("kelnodec %s\n", KELPANTO_VERSION_TEXT);
+        return 0;
+      case ':':
+        return usageError("-o needs the name of the index");
+      default:
+        return usageError(std::string("unknown option ") +
+                          (optopt != 0 ? std::string("-") + static_cast<char>(optopt)
+                                       : std::string(argv[optind - 1])));
     }
   }
+  std::vector<std::string> given(argv + optind, argv + argc);
   if (output.empty()) return usageError("no index named (-o INDEX)");
-  if (inputs.empty()) return usageError("no nodelist given");
+  if (given.empty()) return usageError("no nodelist given");
+  if (given.size() > 15)
+    return usageError(std::to_string(given.size()) + " nodelists given; an index names at most 15");
+
+  std::string reason;
+  if (outputRefused(output, &reason)) return failure(reason);
+
+  // Base names become their newest nodelist, archives their unpacked text.
+  std::vector<std::string> inputs;
+  std::vector<std::string> notes;
+  for (const std::string& name : given) {
+    std::string path = name;
+    std::error_code error;
+    if (!fs::exists(fs::symlink_status(name, error))) {
+      std::vector<kelnodec::Candidate> candidates = kelnodec::findCandidates(name, &reason);
+      if (candidates.empty())
+        return failure(name + ": no such file, and no " + fs::path(name).filename().string() +
+                       ".NNN beside it" + (reason.empty() ? "" : " (" + reason + ")"));
+      const kelnodec::Candidate& newest = candidates[kelnodec::newestCandidate(candidates)];
+      path = newest.path;
+      std::string why = newest.header && newest.header->year != 0
+                            ? "day " + std::to_string(newest.header->dayNumber) + " of " +
+                                  std::to_string(newest.header->year) + ", from its first line"
+                        : newest.header
+                            ? "day " + std::to_string(newest.dayNumber) + ", from its first line"
+                            : "day " + std::to_string(newest.dayNumber) + ", from its name";
+      std::string among = candidates.size() == 1
+                              ? "the only one"
+                              : "the newest of " + std::to_string(candidates.size());
+      notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
+    }
+    if (kelnodec::looksLikeArchive(path)) {
+      std::string text;
+      if (!kelnodec::unpackNodelist(path, &text, &reason)) return failure(path + ": " + reason);
+      notes.push_back(path + ": unpacked to " + text);
+      path = text;
+    }
+    inputs.push_back(path);
+  }
 
   using namespace kelpanto::nodelist;
   std::vector<std::string> messages;
@@ -81,6 +188,8 @@ int main(int argc, char** argv) {
                ? 2
                : 1;
   }
+  if (quiet) return 0;
+  for (const std::string& note : notes) std::printf("kelnodec: %s\n", note.c_str());
   std::printf("kelnodec: %s: %zu addresses from %zu file%s", output.c_str(), summary.records,
               inputs.size(), inputs.size() == 1 ? "" : "s");
   if (summary.skippedLines != 0 || summary.duplicates != 0)

@@ -2,22 +2,62 @@
  *
  *   kelsysinfo DIRECTORY "DEST ORIG LETTERS"
  *
- * for example: kelsysinfo /fido/netmail "2:50/20 2:50/7 PK"
- * Prints the result and exits with it: 0 mailed, 1 the route is not three
- * words (of at most 39 characters), 2 no memory, 3 the system values could
- * not be read, 4 the message could not be written. */
+ * The older name of "kelpanto sysinfo DIRECTORY ROUTE", kept for the scripts
+ * that call it. Exit status 0 mailed, 1 not mailed (the reason on standard
+ * error), 2 wrong usage. */
 #include <stdio.h>
+#include <string.h>
 
 #include "kelpanto.h"
 
+static const char usage[] =
+    "Usage: kelsysinfo DIRECTORY \"DEST ORIG LETTERS\"\n"
+    "\n"
+    "Mails a report on the machine (system values, one block per mounted file\n"
+    "system backed by storage, the process tree) as the netmail \"Query\n"
+    "SysInfo\" into DIRECTORY, from DEST to ORIG with the attribute letters\n"
+    "LETTERS (as for RxKelSendMail; L marks it local, for a tosser), for\n"
+    "example: kelsysinfo /fido/netmail \"2:50/20 2:50/7 PL\".\n"
+    "The same as: kelpanto sysinfo DIRECTORY \"DEST ORIG LETTERS\".\n"
+    "\n"
+    "Options:\n"
+    "  -h, --help     this text\n"
+    "  -V, --version  the version\n"
+    "\n"
+    "Exit status: 0 mailed, 1 not mailed (the reason is on standard error),\n"
+    "2 wrong usage.\n";
+
+static int usage_error(const char* what) {
+  fprintf(stderr, "kelsysinfo: %s\nTry 'kelsysinfo --help'.\n", what);
+  return 2;
+}
+
 int main(int argc, char** argv) {
-  static const char* const meaning[] = {"mailed", "route is not three words", "no memory",
-                                        "system values unreadable", "message not written"};
-  if (argc != 3) {
-    fprintf(stderr, "usage: %s DIRECTORY \"DEST ORIG LETTERS\"\n", argv[0]);
-    return 64;
+  static const char* const reason[] = {
+      "mailed", "the route is not three words of at most 39 characters (DEST ORIG LETTERS)",
+      "out of memory", "the system values cannot be read",
+      "the message could not be written (check the addresses and the folder)"};
+  int first = 1;
+  if (argc > 1 && (strcmp(argv[1], "-h") == 0 || strcmp(argv[1], "--help") == 0)) {
+    fputs(usage, stdout);
+    return 0;
   }
-  int32_t result = KELPANTOSENDSYSINFO(argv[1], 0, argv[2]);
-  printf("%d %s\n", (int)result, result >= 0 && result <= 4 ? meaning[result] : "unknown result");
-  return (int)result;
+  if (argc > 1 && (strcmp(argv[1], "-V") == 0 || strcmp(argv[1], "--version") == 0)) {
+    uint32_t version = KELPANTOVERSION();
+    printf("kelsysinfo %u.%u\n", (unsigned)(version >> 16), (unsigned)(version & 0xFFFF));
+    return 0;
+  }
+  if (argc > 1 && strcmp(argv[1], "--") == 0)
+    first = 2;
+  else if (argc > 1 && argv[1][0] == '-' && argv[1][1] != 0) {
+    fprintf(stderr, "kelsysinfo: unknown option %s\nTry 'kelsysinfo --help'.\n", argv[1]);
+    return 2;
+  }
+  if (argc - first != 2)
+    return usage_error("two arguments are needed: DIRECTORY \"DEST ORIG LETTERS\"");
+  int32_t result = KELPANTOSENDSYSINFO(argv[first], 0, argv[first + 1]);
+  if (result == 0) return 0;
+  fprintf(stderr, "kelsysinfo: %s: %s\n", argv[first],
+          result > 0 && result <= 4 ? reason[result] : "unknown failure");
+  return 1;
 }

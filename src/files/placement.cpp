@@ -22,7 +22,8 @@ bool isTaken(const std::string& path) {
 
 }  // namespace
 
-PlacementStatus placeFile(const char* source, bool move, const char* targetDir) {
+PlacementStatus placeFile(const char* source, bool move, const char* targetDir,
+                          std::string* placedAt) {
   std::string sourcePath = source != nullptr ? source : "";
   std::string directory = targetDir != nullptr ? targetDir : "";
   NameParts parts = splitSourceName(sourcePath);
@@ -39,6 +40,7 @@ PlacementStatus placeFile(const char* source, bool move, const char* targetDir) 
     // transfer refuses to replace it and the next candidate is tried.
     switch (transferFile(sourcePath, target, move, &state)) {
       case TransferStatus::done:
+        if (placedAt != nullptr) *placedAt = std::move(target);
         return PlacementStatus::placed;
       case TransferStatus::targetTaken:
         continue;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace kelpanto::files {
 
@@ -19,6 +20,8 @@ enum class PlacementStatus {
 
 // Moves (move true) or copies the file at source into targetDir. Null
 // arguments count as empty texts; an empty targetDir is the current folder.
-PlacementStatus placeFile(const char* source, bool move, const char* targetDir);
+// When placed and placedAt is given, it receives the path the file took.
+PlacementStatus placeFile(const char* source, bool move, const char* targetDir,
+                          std::string* placedAt = nullptr);
 
 }  // namespace kelpanto::files

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "msgbase/ftn_address.h"
+#include "msgbase/netmail_parts.h"
 #include "msgbase/numbering.h"
 #include "msgbase/stored_message.h"
 #include "platform/file_handle.h"
@@ -30,14 +31,13 @@ thread_local std::string lastWrittenPath;
 constexpr unsigned kMessagePermissions = 0666;
 
 // The message text: the content of the file that body names or, when it
-// names none, body itself; in both cases up to its first NUL. False when the
-// text cannot be had whole: the file cannot be read, or a literal text does
-// not fit the text buffer with its NUL. A body that is text only is never
-// opened.
-bool takeBody(const char* body, bool bodyIsText, std::string& text) {
+// names none (and source allows it), body itself; in both cases up to its
+// first NUL. A failure when the text cannot be had whole: the file cannot be
+// read, or a literal text does not fit the text buffer with its NUL.
+NetmailStatus takeBody(const char* body, BodySource source, std::string& text) {
   text.clear();
-  if (body == nullptr) return true;
-  if (!bodyIsText) {
+  if (body == nullptr) return NetmailStatus::written;
+  if (source != BodySource::text) {
     FileHandle file(body, OpenMode::read);
     platform::FileStatus status;
     // A folder opens for reading here but was never a body file.
@@ -45,22 +45,67 @@ bool takeBody(const char* body, bool bodyIsText, std::string& text) {
         !(platform::operations().statFile(file.fd(), &status) == 0 && status.isDirectory)) {
       text.resize(kMaxBodyFromFile);
       long got = platform::readFully(file.fd(), text.data(), kMaxBodyFromFile);
-      if (got < 0) return false;
+      if (got < 0) return NetmailStatus::unreadableBody;
       text.resize(static_cast<std::size_t>(got));
       std::size_t nul = text.find('\0');
       if (nul != std::string::npos) text.resize(nul);
-      return true;
+      return NetmailStatus::written;
     }
+    if (source == BodySource::file) return NetmailStatus::unreadableBody;
   }
   std::size_t length = std::strlen(body);
-  if (length >= kTextBufferSize) return false;
+  if (length >= kTextBufferSize) return NetmailStatus::textTooLong;
   text.assign(body, length);
-  return true;
+  return NetmailStatus::written;
 }
 
-std::string messageImage(const NetmailRequest& request, const FtnAddress& dest,
-                         const FtnAddress& orig, MessageBits bits, std::uint32_t serial,
-                         const std::string& text) {
+}  // namespace
+
+const char* describeNetmailStatus(NetmailStatus status) {
+  switch (status) {
+    case NetmailStatus::written:
+      return "written";
+    case NetmailStatus::badDestination:
+      return "the destination is not an address with a zone (zone:net/node)";
+    case NetmailStatus::badOrigin:
+      return "the origin is not an address with a zone (zone:net/node)";
+    case NetmailStatus::unreadableBody:
+      return "the text file cannot be read";
+    case NetmailStatus::textTooLong:
+      return "the text is longer than 364,199 bytes";
+    case NetmailStatus::noNumberLeft:
+      return "no message number is left in the folder (2147483647.msg exists)";
+    case NetmailStatus::cannotCreate:
+      return "the message file cannot be created";
+    case NetmailStatus::cannotWrite:
+      return "the message could not be written whole (nothing was left behind)";
+  }
+  return "unknown failure";
+}
+
+NetmailStatus prepareNetmail(const NetmailRequest& request, PreparedNetmail* message) {
+  message->bits = bitsFromLetters(request.attributeLetters);
+  message->dest.parse(request.destAddress);
+  message->orig.parse(request.origAddress);
+  if (message->dest.zone == 0) return NetmailStatus::badDestination;
+  if (message->orig.zone == 0) return NetmailStatus::badOrigin;
+  NetmailStatus taken = takeBody(request.body, request.bodySource, message->text);
+  if (taken != NetmailStatus::written) return taken;
+  // 0x8D is the soft carriage return of stored message text, which readers
+  // drop or break the line at. In code page 866 the same byte is the
+  // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
+  // looks the same and survives every reader.
+  for (char& c : message->text)
+    if (c == '\x8D') c = 'H';
+  return NetmailStatus::written;
+}
+
+std::string messageImage(const NetmailRequest& request, const PreparedNetmail& message,
+                         std::uint32_t serial) {
+  const FtnAddress& dest = message.dest;
+  const FtnAddress& orig = message.orig;
+  MessageBits bits = message.bits;
+  const std::string& text = message.text;
   StoredMessageHeader header;
   setHeaderText(header.fromUserName, kNameFieldSize, request.fromName);
   setHeaderText(header.toUserName, kNameFieldSize, request.toName);
@@ -88,51 +133,50 @@ std::string messageImage(const NetmailRequest& request, const FtnAddress& dest,
   return image;
 }
 
-}  // namespace
-
-const char* sendMail(const NetmailRequest& request) {
-  MessageBits bits = bitsFromLetters(request.attributeLetters);
-  FtnAddress dest, orig;
-  dest.parse(request.destAddress);
-  orig.parse(request.origAddress);
-  if (dest.zone == 0 || orig.zone == 0) return nullptr;
-  if (request.directory == nullptr) return nullptr;
-
-  std::string text;
-  if (!takeBody(request.body, request.bodyIsText, text)) return nullptr;
-  // 0x8D is the soft carriage return of stored message text, which readers
-  // drop or break the line at. In code page 866 the same byte is the
-  // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
-  // looks the same and survives every reader.
-  for (char& c : text)
-    if (c == '\x8D') c = 'H';
-
-  // The serial is only used up once the message is on disk; every way out
-  // before that gives it back.
-  MsgIdSerialClaim serial;
-  std::string image = messageImage(request, dest, orig, bits, serial.serial(), text);
-
+NetmailStatus storeMessage(const std::string& prefix, std::int64_t* number,
+                           const std::string& image, std::string* path, int* error) {
+  *error = 0;
   // Never replace a message: a number another writer took meanwhile (or any
   // other entry of that name) sends us on to the next one, without a new scan.
-  std::string prefix = platform::joinPath(request.directory, "");
-  std::string path;
   FileHandle file;
-  for (std::int64_t number = nextMessageNumber(request.directory);; ++number) {
-    if (number > std::numeric_limits<std::int32_t>::max()) return nullptr;
-    path = prefix + std::to_string(number) + ".msg";
-    file = FileHandle(path.c_str(), OpenMode::createExclusive, kMessagePermissions);
+  for (;; ++*number) {
+    if (*number > std::numeric_limits<std::int32_t>::max()) return NetmailStatus::noNumberLeft;
+    *path = prefix + std::to_string(*number) + ".msg";
+    file = FileHandle(path->c_str(), OpenMode::createExclusive, kMessagePermissions);
     if (file.isOpen()) break;
-    if (file.fd() != -EEXIST) return nullptr;
+    if (file.fd() != -EEXIST) {
+      *error = -file.fd();
+      return NetmailStatus::cannotCreate;
+    }
   }
 
   // One write call for the whole message; a message that did not arrive
   // whole is no message, and its file goes again.
   bool written = platform::writeAll(file.fd(), image.data(), image.size());
-  bool closed = file.close() == 0;
-  if (!written || !closed) {
-    platform::operations().removeFile(path.c_str());
-    return nullptr;
+  int closed = file.close();
+  if (!written || closed != 0) {
+    platform::operations().removeFile(path->c_str());
+    *error = closed < 0 ? -closed : 0;
+    return NetmailStatus::cannotWrite;
   }
+  return NetmailStatus::written;
+}
+
+const char* sendMail(const NetmailRequest& request) {
+  PreparedNetmail message;
+  if (prepareNetmail(request, &message) != NetmailStatus::written) return nullptr;
+  if (request.directory == nullptr) return nullptr;
+
+  // The serial is only used up once the message is on disk; every way out
+  // before that gives it back.
+  MsgIdSerialClaim serial;
+  std::string image = messageImage(request, message, serial.serial());
+
+  std::string prefix = platform::joinPath(request.directory, "");
+  std::int64_t number = nextMessageNumber(request.directory);
+  std::string path;
+  int error;
+  if (storeMessage(prefix, &number, image, &path, &error) != NetmailStatus::written) return nullptr;
   serial.keep();
   lastWrittenPath = std::move(path);
   return lastWrittenPath.c_str();

@@ -10,6 +10,14 @@ inline constexpr std::size_t kTextBufferSize = 364200;
 // A body taken from a file is cut after this many bytes.
 inline constexpr std::size_t kMaxBodyFromFile = 364100;
 
+// Where a message's text comes from.
+enum class BodySource {
+  fileOrText,  // body names a file to read or, when none opens, is the text (the exports' rule)
+  text,        // body is the text itself, even when it happens to name a file (a
+               // text made by a program, which could name a file only by accident)
+  file,        // body names a file; a file that cannot be read fails the message
+};
+
 // The arguments in their export order. Null pointers: directory, destAddress
 // and origAddress make the call fail; any other is taken as empty.
 struct NetmailRequest {
@@ -23,9 +31,7 @@ struct NetmailRequest {
   const char* attributeLetters = nullptr;
   const char* programId = nullptr;
   const char* body = nullptr;
-  // The body is the text itself, never a file name: for callers inside the
-  // library whose text could name a file only by accident.
-  bool bodyIsText = false;
+  BodySource bodySource = BodySource::fileOrText;
 };
 
 // Writes the message as the next free "N.msg" and returns its path, held by

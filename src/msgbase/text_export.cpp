@@ -1,5 +1,6 @@
 #include "msgbase/text_export.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -220,15 +221,32 @@ class Copier {
   bool afterCr_ = false;
 };
 
-ExportStatus copyBody(int in, int out, bool keepKludges) {
+// Writes a unit of the converted text. For Unix tools (unixText) every CR
+// goes, which leaves LF line ends since the conversion writes each CR with its
+// LF, and the text ends at the body's NUL; *ended then says that nothing
+// after it is wanted. Only the unit's own bytes are changed, not what ran
+// past it.
+bool emit(int out, char* data, std::size_t size, bool unixText, bool* ended) {
+  if (!unixText) return platform::writeAll(out, data, size);
+  auto* nul = static_cast<char*>(std::memchr(data, 0, size));
+  if (nul != nullptr) {
+    size = static_cast<std::size_t>(nul - data);
+    *ended = true;
+  }
+  char* kept = std::remove(data, data + size, '\r');
+  return platform::writeAll(out, data, static_cast<std::size_t>(kept - data));
+}
+
+ExportStatus copyBody(int in, int out, bool keepKludges, bool unixText) {
   std::unique_ptr<char[]> input(new (std::nothrow) char[kInputSize]);
   std::unique_ptr<char[]> output(new (std::nothrow) char[kOutputSize + kOutputSlack]);
   if (!input || !output) return ExportStatus::failed;
   const char* limit = output.get() + kOutputSize;
   char* o = output.get();
   Copier copier(keepKludges);
+  bool ended = false;
   // A file shorter than the header simply has no body to copy.
-  for (std::uint64_t offset = kHeaderSize;;) {
+  for (std::uint64_t offset = kHeaderSize; !ended;) {
     long got = platform::readSomeAt(in, input.get(), kInputSize, offset);
     if (got < 0) return ExportStatus::failed;
     if (got == 0) break;
@@ -237,7 +255,8 @@ ExportStatus copyBody(int in, int out, bool keepKludges) {
     for (const char* p = input.get();;) {
       p = copier.convert(p, end, o, limit);
       if (o < limit) break;  // the chunk is used up
-      if (!platform::writeAll(out, output.get(), kOutputSize)) return ExportStatus::failed;
+      if (!emit(out, output.get(), kOutputSize, unixText, &ended)) return ExportStatus::failed;
+      if (ended) return ExportStatus::ok;
       // What ran past the limit starts the next unit.
       std::size_t over = static_cast<std::size_t>(o - limit);
       std::memmove(output.get(), limit, over);
@@ -245,7 +264,7 @@ ExportStatus copyBody(int in, int out, bool keepKludges) {
     }
   }
   std::size_t rest = static_cast<std::size_t>(o - output.get());
-  if (rest > 0 && !platform::writeAll(out, output.get(), rest)) return ExportStatus::failed;
+  if (rest > 0 && !emit(out, output.get(), rest, unixText, &ended)) return ExportStatus::failed;
   return ExportStatus::ok;
 }
 
@@ -256,7 +275,7 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   platform::FileHandle in(openOrFail(msgFile, platform::OpenMode::read));
   platform::FileHandle out(openOrFail(outFile, platform::OpenMode::createOrTruncate));
   ExportStatus status = ExportStatus::failed;
-  if (in.isOpen() && out.isOpen()) status = copyBody(in.fd(), out.fd(), keepKludges);
+  if (in.isOpen() && out.isOpen()) status = copyBody(in.fd(), out.fd(), keepKludges, false);
   in.close();
   if (out.close() != 0) status = ExportStatus::failed;
   // No output remains of an export that did not complete; an entry that is
@@ -264,6 +283,12 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   if (status != ExportStatus::ok && outFile != nullptr && !isSpecialEntry(outFile))
     platform::operations().removeFile(outFile);
   return status;
+}
+
+ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges, bool unixText) {
+  platform::FileHandle in(openOrFail(msgFile, platform::OpenMode::read));
+  if (!in.isOpen()) return ExportStatus::failed;
+  return copyBody(in.fd(), outFd, keepKludges, unixText);
 }
 
 }  // namespace kelpanto::msgbase

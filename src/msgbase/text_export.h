@@ -14,4 +14,9 @@ enum class ExportStatus {
 // including the next CR is left out.
 ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool keepKludges);
 
+// The same text written to an open descriptor (a pipe, a terminal). With
+// unixText the lines end in LF alone and the text stops at the body's NUL, for
+// tools that expect a Unix text file.
+ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges, bool unixText);
+
 }  // namespace kelpanto::msgbase

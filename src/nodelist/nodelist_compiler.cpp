@@ -339,7 +339,16 @@ CompileStatus compileNodelists(const std::string& indexPath,
   std::string text;
   for (std::size_t i = 0; i < nodelists.size(); ++i) {
     if (!readNodelistText(nodelists[i], &text, error)) return CompileStatus::unreadableInput;
+    std::size_t before = lines.size();
     parseNodelist(text, nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
+    if (lines.size() == before) messages->push_back(nodelists[i] + ": no node line in it");
+  }
+  // An index of nothing would answer every lookup with "not listed": the
+  // old index is worth more than that.
+  if (lines.empty()) {
+    *error =
+        "no node line was read from the nodelist" + std::string(nodelists.size() == 1 ? "" : "s");
+    return CompileStatus::noNodeLines;
   }
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
   if (platform::replaceFile(indexPath, bytes, error) < 0) return CompileStatus::writeFailed;

@@ -51,6 +51,7 @@ enum class CompileStatus {
   indexIsInput,
   nameTooLong,
   unreadableInput,
+  noNodeLines,  // the files hold no line with an address: not a nodelist
   writeFailed,
 };
 

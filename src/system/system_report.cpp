@@ -49,7 +49,7 @@ SysInfoStatus sendSystemReport(const char* directory, const char* route, std::sp
                                   .subject = "Query SysInfo",
                                   .attributeLetters = words->attributeLetters.c_str(),
                                   .body = buffer.data(),
-                                  .bodyIsText = true};
+                                  .bodySource = msgbase::BodySource::text};
   // Without memory the writer throws, and the export answers noMemory.
   return msgbase::sendMail(request) != nullptr ? SysInfoStatus::mailed : SysInfoStatus::notWritten;
 }

@@ -58,8 +58,9 @@ case "$mode" in
       fail "libkelpanto.so is not a link to libkelpanto.so.1"
     [ "$(soname_of "$lib/libkelpanto.so.1.3.0")" = libkelpanto.so.1 ] ||
       fail "SONAME is [$(soname_of "$lib/libkelpanto.so.1.3.0")], not libkelpanto.so.1"
-    for file in include/kelpanto.h include/kelpanto_version.h bin/kelnodec bin/kelsysinfo share/man/man1/kelnodec.1 \
-                share/man/man1/kelsysinfo.1 share/man/man3/kelpanto.3 share/man/man7/kelpanto.7; do
+    for file in include/kelpanto.h include/kelpanto_version.h bin/kelpanto bin/kelnodec bin/kelsysinfo \
+                share/man/man1/kelpanto.1 share/man/man1/kelnodec.1 share/man/man1/kelsysinfo.1 \
+                share/man/man3/kelpanto.3 share/man/man7/kelpanto.7; do
       [ -f "$prefix/$file" ] || fail "no $file in the tree"
     done
     [ -f "$lib/pkgconfig/kelpanto.pc" ] || fail "no kelpanto.pc in $lib/pkgconfig"
@@ -99,7 +100,7 @@ case "$mode" in
       echo "skipped: the tools are built without RUNPATH (KELPANTO_TOOLS_RUNPATH=OFF)"
       exit 0
     fi
-    for tool in kelnodec kelsysinfo; do
+    for tool in kelpanto kelnodec kelsysinfo; do
       runpath=$(runpath_of "$prefix/bin/$tool")
       case "$runpath" in
         '$ORIGIN/'*) ;;
@@ -108,9 +109,10 @@ case "$mode" in
     done
     "$prefix/bin/kelnodec" --help >/dev/null || fail "kelnodec --help fails"
     mkdir -p "$work/netmail"
-    out=$("$prefix/bin/kelsysinfo" "$work/netmail" "2:50/20 2:50/7 P")
-    [ "$out" = "0 mailed" ] || fail "kelsysinfo answered [$out]"
+    "$prefix/bin/kelsysinfo" "$work/netmail" "2:50/20 2:50/7 P" || fail "kelsysinfo failed"
     [ -f "$work/netmail/1.msg" ] || fail "kelsysinfo wrote no message"
+    out=$("$prefix/bin/kelpanto" maxmsg "$work/netmail")
+    [ "$out" = 1 ] || fail "kelpanto maxmsg answered [$out]"
     ;;
   regina)
     if [ ! -d "$modules" ]; then

@@ -93,11 +93,13 @@ for pair in "$@"; do
   done
 done
 
-# kelsysinfo(1): its exit statuses are KELPANTOSENDSYSINFO's results.
-page1=$mandir/kelsysinfo.1
-echo "$constants" | awk '$1 ~ /^KELPANTOSENDSYSINFO_/ {print $2}' | while read -r value; do
-  grep -qx "\.B $value" "$page1" || echo "FAIL: kelsysinfo.1 has no exit status $value"
-done | grep . && failures=$((failures + 1))
+# Tool pages: the exit statuses every tool has, 0 done, 1 failed, 2 usage.
+for pair in "$@"; do
+  page=$mandir/${pair%%=*}
+  for value in 0 1 2; do
+    grep -qx "\.B $value" "$page" || fail "$(basename "$page") has no exit status $value"
+  done
+done
 
 [ "$failures" -eq 0 ] || exit 1
 echo "man pages match the export table and kelpanto.h"

@@ -49,6 +49,6 @@ failures = failures + expect('no line feeds', pos('0a'x, body), 0)
 address system tool 'reports "2:50/20 2:50/7"'
 failures = failures + expect('two words', rc, 1)
 address system tool 'reports "50/20 2:50/7 P"'
-failures = failures + expect('no zone', rc, 4)
+failures = failures + expect('no zone', rc, 1)
 failures = failures + expect('still one message', RxKelMaxMsg('reports'), 1)
 exit failures <> 0

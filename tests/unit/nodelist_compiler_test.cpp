@@ -256,6 +256,27 @@ TEST_F(CompileTest, FailedWriteKeepsTheOldIndexAndNoTemporaryFile) {
   EXPECT_EQ(filesInDir(), 2u);
 }
 
+// A zipped nodelist read as text, a damaged download, a file of comments:
+// an index of no node would answer every lookup "not listed".
+TEST_F(CompileTest, InputWithoutANodeLineKeepsTheOldIndex) {
+  write("nodes.idx", "the old index");
+  std::string comments = write("comments.lst", ";A nothing here\r\n;S still nothing\r\n");
+  std::string zipped = write("NODELIST.Z52", std::string("PK\x03\x04\x14\0\0\0\x08\0", 10));
+  for (const std::string& list : {comments, zipped}) {
+    SCOPED_TRACE(list);
+    messages_.clear();
+    EXPECT_EQ(compile({list}), CompileStatus::noNodeLines);
+    EXPECT_NE(error_.find("no node line"), std::string::npos) << error_;
+    EXPECT_EQ(kt::readFile(index_), "the old index");
+  }
+  // One list without nodes beside one with them only earns a warning.
+  std::string good = write("good.lst", "Zone,2,Z,L,S,P,300\n");
+  messages_.clear();
+  ASSERT_EQ(compile({good, comments}), CompileStatus::ok) << error_;
+  ASSERT_FALSE(messages_.empty());
+  EXPECT_EQ(messages_.back(), comments + ": no node line in it");
+}
+
 TEST_F(CompileTest, SampleNodelistCompilesCleanly) {
   std::string examples = std::string(KELPANTO_SOURCE_DIR) + "/examples/";
   ASSERT_EQ(compile({examples + "nodelist.045", examples + "points.045"}), CompileStatus::ok)

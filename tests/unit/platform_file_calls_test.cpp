@@ -153,7 +153,8 @@ TEST_F(ReplaceThroughLinks, ProfileBehindALinkKeepsCounting) {
 }
 
 TEST_F(ReplaceThroughLinks, IndexBehindALinkChainIsReplacedAtItsEnd) {
-  writeFile(dir_.file("NODELIST"), ",7,Node,P,S,-Unpublished-,300,CM\r\n");
+  writeFile(dir_.file("NODELIST"),
+            "Zone,2,Z,P,S,-Unpublished-,300,CM\r\n,7,Node,P,S,-Unpublished-,300,CM\r\n");
   writeFile(target_, "old index");
   fs::permissions(target_, fs::perms(0640));
   fs::create_symlink(target_, dir_.file("run/middle"));

@@ -148,7 +148,8 @@ TEST_F(SpecialFiles, NodelistIndexAndNodelistThatAreFifos) {
                                       &error) == nodelist::CompileStatus::unreadableInput;
   }));
   EXPECT_TRUE(inTime([&] {
-    writeFile(nodelist + ".txt", ",7,Node,P,S,-Unpublished-,300,CM\r\n");
+    writeFile(nodelist + ".txt",
+              "Zone,2,Z,P,S,-Unpublished-,300,CM\r\n,7,Node,P,S,-Unpublished-,300,CM\r\n");
     return nodelist::compileNodelists(fifo_, {nodelist + ".txt"}, &messages, &summary, &error) ==
            nodelist::CompileStatus::writeFailed;
   }));

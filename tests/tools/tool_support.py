@@ -1,0 +1,60 @@
+"""Running the real binaries from the tests: paths from the environment,
+a fresh folder per test, and a result with exit status, output and errors."""
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+
+TOOLS = os.environ.get("KELPANTO_TOOLS_DIR", "")
+EXAMPLES = os.environ.get("KELPANTO_EXAMPLES_DIR", "")
+KELPANTO = os.path.join(TOOLS, "kelpanto")
+KELNODEC = os.path.join(TOOLS, "kelnodec")
+KELSYSINFO = os.path.join(TOOLS, "kelsysinfo")
+
+
+class Result:
+    def __init__(self, completed):
+        self.code = completed.returncode
+        self.out = completed.stdout
+        self.err = completed.stderr
+
+    @property
+    def text(self):
+        return self.out.decode("latin-1")
+
+    @property
+    def errors(self):
+        return self.err.decode("latin-1")
+
+
+def run(*args, stdin=b"", cwd=None, env=None):
+    argv = [a if isinstance(a, bytes) else str(a) for a in args]
+    completed = subprocess.run(argv, input=stdin, capture_output=True,
+                               cwd=cwd, env=env, timeout=120)
+    return Result(completed)
+
+
+class ToolTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="kelpanto-tools.")
+        self.addCleanup(shutil.rmtree, self.dir, ignore_errors=True)
+
+    def path(self, *parts):
+        return os.path.join(self.dir, *parts)
+
+    def folder(self, name):
+        p = self.path(name)
+        os.makedirs(p, exist_ok=True)
+        return p
+
+    def assertUsage(self, result, words):
+        self.assertEqual(result.code, 2, result.errors)
+        self.assertIn(words, result.errors)
+        self.assertIn("--help", result.errors)
+        self.assertEqual(result.out, b"")
+
+    def assertFailed(self, result, *words):
+        self.assertEqual(result.code, 1, result.errors)
+        for w in words:
+            self.assertIn(w, result.errors)

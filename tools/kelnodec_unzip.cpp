@@ -1,0 +1,137 @@
+#include "kelnodec_unzip.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+
+#include <cstring>
+#include <memory>
+
+#include "platform/file_handle.h"
+#include "platform/platform.h"
+#include "platform/whole_file.h"
+
+namespace kelpanto::kelnodec {
+
+namespace {
+
+using platform::operations;
+
+// An index can only point into the first 4 GiB of a file; nodelists are a
+// few MiB. The cap keeps a hostile archive from filling the disk.
+constexpr std::size_t kMaxNodelistSize = std::size_t{1} << 30;
+
+struct ArchiveCloser {
+  void operator()(archive* a) const { archive_read_free(a); }
+};
+using ArchivePtr = std::unique_ptr<archive, ArchiveCloser>;
+
+std::string folderOf(const std::string& path) {
+  std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string baseName(const char* name) {
+  std::string text = name != nullptr ? name : "";
+  std::size_t slash = text.find_last_of("/\\");
+  return slash == std::string::npos ? text : text.substr(slash + 1);
+}
+
+// Opens the archive and moves to its first regular member.
+ArchivePtr openFirstMember(const std::string& path, std::string* memberName, std::string* error) {
+  ArchivePtr reader(archive_read_new());
+  if (!reader) {
+    *error = "out of memory";
+    return nullptr;
+  }
+  archive_read_support_filter_all(reader.get());
+  archive_read_support_format_all(reader.get());
+  if (archive_read_open_filename(reader.get(), path.c_str(), 65536) != ARCHIVE_OK) {
+    *error = std::string("cannot be read as an archive: ") + archive_error_string(reader.get());
+    return nullptr;
+  }
+  archive_entry* entry;
+  int rc;
+  while ((rc = archive_read_next_header(reader.get(), &entry)) == ARCHIVE_OK ||
+         rc == ARCHIVE_WARN) {
+    if (archive_entry_filetype(entry) != AE_IFREG) continue;
+    // Only the member's own name: a folder part could point anywhere.
+    *memberName = baseName(archive_entry_pathname(entry));
+    if (memberName->empty() || *memberName == "." || *memberName == "..") continue;
+    return reader;
+  }
+  *error = rc == ARCHIVE_EOF
+               ? "the archive holds no file"
+               : std::string("the archive is damaged: ") + archive_error_string(reader.get());
+  return nullptr;
+}
+
+bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, std::string* error) {
+  char chunk[65536];
+  for (;;) {
+    la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
+    if (got < 0) {
+      *error = std::string("the archive is damaged: ") + archive_error_string(reader);
+      return false;
+    }
+    if (got == 0) return true;
+    std::size_t room = maxBytes - bytes->size();
+    bytes->append(chunk,
+                  static_cast<std::size_t>(got) < room ? static_cast<std::size_t>(got) : room);
+    if (bytes->size() >= maxBytes) return true;
+  }
+}
+
+bool sameBytes(const std::string& path, const std::string& bytes) {
+  std::string existing;
+  return platform::readWholeFile(path.c_str(), &existing, bytes.size()) == 0 && existing == bytes;
+}
+
+}  // namespace
+
+bool looksLikeArchive(const std::string& path) {
+  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
+  if (!file.isOpen()) return false;
+  unsigned char head[6] = {};
+  long got = platform::readFully(file.fd(), head, sizeof head);
+  if (got < 2) return false;
+  if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) return true;
+  if (got >= 4 && std::memcmp(head, "Rar!", 4) == 0) return true;
+  if (got >= 6 && std::memcmp(head, "7z\xBC\xAF\x27\x1C", 6) == 0) return true;
+  return head[0] == 0x1F && head[1] == 0x8B;
+}
+
+bool readArchiveHead(const std::string& archivePath, std::string* memberName, std::string* head,
+                     std::size_t maxBytes, std::string* error) {
+  ArchivePtr reader = openFirstMember(archivePath, memberName, error);
+  if (!reader) return false;
+  if (head == nullptr) return true;
+  head->clear();
+  return readMember(reader.get(), head, maxBytes, error);
+}
+
+bool unpackNodelist(const std::string& archivePath, std::string* text, std::string* error) {
+  std::string member;
+  ArchivePtr reader = openFirstMember(archivePath, &member, error);
+  if (!reader) return false;
+  std::string bytes;
+  if (!readMember(reader.get(), &bytes, kMaxNodelistSize + 1, error)) return false;
+  if (bytes.size() > kMaxNodelistSize) {
+    *error = member + " in the archive is larger than 1 GiB";
+    return false;
+  }
+  *text = folderOf(archivePath) + member;
+  if (*text == archivePath) {
+    *error = "the archive holds a file of its own name, " + member;
+    return false;
+  }
+  if (sameBytes(*text, bytes)) return true;
+
+  std::string problem;
+  if (platform::replaceFile(*text, bytes, &problem) < 0) {
+    *error = problem;
+    return false;
+  }
+  return true;
+}
+
+}  // namespace kelpanto::kelnodec

@@ -1,0 +1,182 @@
+#include "json_reader.h"
+
+#include <cstdint>
+
+namespace kelpanto::cli {
+
+namespace {
+
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  bool object(std::map<std::string, std::string>* fields) {
+    skipSpace();
+    if (!take('{')) return fail("a line must hold one JSON object, beginning with {");
+    skipSpace();
+    if (take('}')) return end();
+    for (;;) {
+      skipSpace();
+      std::string name, value;
+      if (!string(&name)) return false;
+      skipSpace();
+      if (!take(':')) return fail("a : must follow the key");
+      skipSpace();
+      bool isNull = false;
+      if (text_.substr(at_, 4) == "null") {
+        at_ += 4;
+        isNull = true;
+      } else if (!string(&value)) {
+        return false;
+      }
+      if (fields->count(name) != 0) return fail("the key \"" + name + "\" is given twice");
+      if (!isNull) (*fields)[name] = std::move(value);
+      skipSpace();
+      if (take('}')) return end();
+      if (!take(',')) return fail("a , or } must follow a value");
+    }
+  }
+
+  const std::string& reason() const { return reason_; }
+
+ private:
+  bool end() {
+    skipSpace();
+    if (at_ != text_.size()) return fail("nothing may follow the object on its line");
+    return true;
+  }
+
+  bool fail(std::string what) {
+    reason_ = "column " + std::to_string(at_ + 1) + ": " + std::move(what);
+    return false;
+  }
+
+  void skipSpace() {
+    while (at_ < text_.size() &&
+           (text_[at_] == ' ' || text_[at_] == '\t' || text_[at_] == '\r' || text_[at_] == '\n'))
+      ++at_;
+  }
+
+  bool take(char c) {
+    if (at_ < text_.size() && text_[at_] == c) {
+      ++at_;
+      return true;
+    }
+    return false;
+  }
+
+  bool hex4(std::uint32_t* value) {
+    if (text_.size() - at_ < 4) return fail("\\u needs four hexadecimal digits");
+    *value = 0;
+    for (int i = 0; i < 4; ++i) {
+      char c = text_[at_++];
+      unsigned digit;
+      if (c >= '0' && c <= '9')
+        digit = static_cast<unsigned>(c - '0');
+      else if (c >= 'a' && c <= 'f')
+        digit = static_cast<unsigned>(c - 'a' + 10);
+      else if (c >= 'A' && c <= 'F')
+        digit = static_cast<unsigned>(c - 'A' + 10);
+      else
+        return fail("\\u needs four hexadecimal digits");
+      *value = *value << 4 | digit;
+    }
+    return true;
+  }
+
+  static void appendUtf8(std::string* out, std::uint32_t code) {
+    if (code < 0x800) {
+      *out += static_cast<char>(0xC0 | code >> 6);
+    } else if (code < 0x10000) {
+      *out += static_cast<char>(0xE0 | code >> 12);
+      *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    } else {
+      *out += static_cast<char>(0xF0 | code >> 18);
+      *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+    }
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+
+  bool escape(std::string* out) {
+    if (at_ >= text_.size()) return fail("the string is not closed");
+    char c = text_[at_++];
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        *out += c;
+        return true;
+      case 'b':
+        *out += '\b';
+        return true;
+      case 'f':
+        *out += '\f';
+        return true;
+      case 'n':
+        *out += '\n';
+        return true;
+      case 'r':
+        *out += '\r';
+        return true;
+      case 't':
+        *out += '\t';
+        return true;
+      case 'u':
+        break;
+      default:
+        --at_;
+        return fail(std::string("unknown escape \\") + c);
+    }
+    std::uint32_t code;
+    if (!hex4(&code)) return false;
+    if (code <= 0xFF) {
+      *out += static_cast<char>(code);
+      return true;
+    }
+    if (code >= 0xD800 && code <= 0xDBFF) {
+      std::uint32_t low;
+      if (!(take('\\') && take('u')) || !hex4(&low) || low < 0xDC00 || low > 0xDFFF)
+        return fail("a high surrogate must be followed by a low one");
+      code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+    } else if (code >= 0xDC00 && code <= 0xDFFF) {
+      return fail("a low surrogate stands alone");
+    }
+    appendUtf8(out, code);
+    return true;
+  }
+
+  bool string(std::string* out) {
+    if (!take('"')) return fail("a string in double quotes is expected here");
+    for (;;) {
+      if (at_ >= text_.size()) return fail("the string is not closed");
+      char c = text_[at_++];
+      if (c == '"') return true;
+      if (c == '\\') {
+        if (!escape(out)) return false;
+      } else if (static_cast<unsigned char>(c) < 0x20) {
+        --at_;
+        return fail("a control character must be escaped inside a string");
+      } else {
+        *out += c;
+      }
+    }
+  }
+
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::string reason_;
+};
+
+}  // namespace
+
+bool parseJsonObject(std::string_view line, std::map<std::string, std::string>* fields,
+                     std::string* reason) {
+  Reader reader(line);
+  fields->clear();
+  if (reader.object(fields)) return true;
+  *reason = reader.reason();
+  return false;
+}
+
+}  // namespace kelpanto::cli

@@ -1,0 +1,278 @@
+// kelpanto send: one netmail, or a batch of them from JSON lines.
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "json_reader.h"
+#include "msgbase/ftn_address.h"
+#include "msgbase/netmail_batch.h"
+#include "msgbase/netmail_writer.h"
+
+namespace kelpanto::cli {
+
+namespace {
+
+using msgbase::BodySource;
+using msgbase::NetmailBatch;
+using msgbase::NetmailRequest;
+using msgbase::NetmailStatus;
+
+constexpr Option kOptions[] = {
+    {"to", 't', "NAME", "the addressee (at most 35 characters are kept)"},
+    {"from", 'f', "NAME", "the sender"},
+    {"dest", 'd', "ADDRESS", "destination, zone:net/node[.point] (required)"},
+    {"orig", 'o', "ADDRESS", "origin, zone:net/node[.point] (required)"},
+    {"subject", 's', "TEXT", "the subject (at most 71 characters are kept)"},
+    {"reply", 0, "ID", "text of the REPLY kludge line"},
+    {"attributes", 'a', "LETTERS", "attribute letters, such as PL (see below)"},
+    {"pid", 0, "TEXT", "text of the PID kludge line"},
+    {"text", 0, "TEXT", "the message text itself"},
+    {"text-file", 0, "FILE", "the message text from FILE; - is standard input"},
+    {"convert-lf", 0, nullptr, "the text has Unix line ends: LF and CR LF become CR"},
+    {"leave-1msg", 0, nullptr, "never write 1.msg: it stays free for a tosser's record"},
+    {"batch", 'b', nullptr, "JSON lines on standard input, one message a line"},
+};
+
+constexpr char kDescription[] =
+    "Writes a netmail message into FOLDER as the next N.msg, exactly as\n"
+    "RxKelSendMail does, and prints its path. Nothing is ever replaced: a number\n"
+    "taken meanwhile sends the message on to the next one.\n"
+    "\n"
+    "The text comes from --text, from --text-file (at most 364,100 bytes) or is\n"
+    "empty; it ends at its first NUL byte. Stored messages end their lines with\n"
+    "CR: give --convert-lf for a text written with Unix line ends.\n"
+    "\n"
+    "Attribute letters: P private, C crash, Y received, S sent, A file attached,\n"
+    "T in transit, O orphan, K kill/sent, L local, H hold, F file request,\n"
+    "Q return receipt request, R is return receipt, U audit request, G file\n"
+    "update request; FLAGS kludge: D DIR, I IMM, E KFS, N TFS, W CFM, X FPU,\n"
+    "Z ZON, V RCV, B HUB, 0 A/S, M XMA, J LOK, 1 HIR, 2 COV, 3 SIG, 4 LET.\n"
+    "A tosser such as CrashMail exports only messages marked local: give L\n"
+    "(\"-a PL\" for a private netmail it should send).\n"
+    "\n"
+    "With --batch, standard input holds one JSON object a line, with the keys\n"
+    "to, from, dest, orig, subject, reply, attributes, pid and text (string\n"
+    "values; \\u0000 to \\u00ff stand for the byte of that number). Options given\n"
+    "on the command line fill the keys a line leaves out. The folder is read once\n"
+    "and the messages are numbered upward from there, one path printed per\n"
+    "message in input order. Every line is checked before the first message is\n"
+    "written; a message that cannot be written ends the batch, and the paths\n"
+    "printed are the messages written.\n";
+
+struct Fields {
+  std::string to, from, dest, orig, subject, reply, attributes, pid, text;
+};
+
+// The keys of a batch line and the options they share a name with.
+struct Key {
+  const char* name;
+  std::string Fields::*field;
+};
+constexpr Key kKeys[] = {
+    {"to", &Fields::to},
+    {"from", &Fields::from},
+    {"dest", &Fields::dest},
+    {"orig", &Fields::orig},
+    {"subject", &Fields::subject},
+    {"reply", &Fields::reply},
+    {"attributes", &Fields::attributes},
+    {"pid", &Fields::pid},
+    {"text", &Fields::text},
+};
+
+std::string withCrLineEnds(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i] == '\n' ? '\r' : text[i];
+  }
+  return out;
+}
+
+NetmailRequest requestFor(const std::string& folder, const Fields& fields) {
+  NetmailRequest request;
+  request.directory = folder.c_str();
+  request.toName = fields.to.c_str();
+  request.fromName = fields.from.c_str();
+  request.destAddress = fields.dest.c_str();
+  request.origAddress = fields.orig.c_str();
+  request.subject = fields.subject.c_str();
+  request.replyId = fields.reply.c_str();
+  request.attributeLetters = fields.attributes.c_str();
+  request.programId = fields.pid.c_str();
+  request.body = fields.text.c_str();
+  request.bodySource = BodySource::text;
+  return request;
+}
+
+// The sysop's words for a failed message.
+std::string failureText(NetmailStatus status, int error, const Fields& fields) {
+  std::string text = msgbase::describeNetmailStatus(status);
+  if (status == NetmailStatus::badDestination) text += ": \"" + fields.dest + "\"";
+  if (status == NetmailStatus::badOrigin) text += ": \"" + fields.orig + "\"";
+  if (error != 0) text += ": " + reasonFor(error);
+  return text;
+}
+
+// Every address is checked before anything is written.
+bool addressesRead(const Fields& fields, std::string* reason) {
+  msgbase::FtnAddress address;
+  address.parse(fields.dest.c_str());
+  if (address.zone == 0) {
+    *reason = failureText(NetmailStatus::badDestination, 0, fields);
+    return false;
+  }
+  address.parse(fields.orig.c_str());
+  if (address.zone == 0) {
+    *reason = failureText(NetmailStatus::badOrigin, 0, fields);
+    return false;
+  }
+  return true;
+}
+
+// Reads the whole text file or standard input; a file is cut as the writer
+// cuts a body file.
+bool readText(const std::string& name, std::string* text, std::string* reason) {
+  std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
+  if (file == nullptr) {
+    *reason = reasonFor(errno);
+    return false;
+  }
+  char chunk[65536];
+  std::size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
+  bool failed = std::ferror(file) != 0;
+  int error = errno;
+  if (file != stdin) std::fclose(file);
+  if (failed) {
+    *reason = reasonFor(error);
+    return false;
+  }
+  if (text->size() > msgbase::kMaxBodyFromFile) text->resize(msgbase::kMaxBodyFromFile);
+  return true;
+}
+
+bool fieldsFromOptions(const Arguments& arguments, Fields* fields, std::string* reason) {
+  for (const Key& key : kKeys)
+    if (arguments.has(key.name)) fields->*key.field = arguments.value(key.name);
+  if (arguments.has("text-file")) {
+    std::string name = arguments.value("text-file");
+    fields->text.clear();
+    if (!readText(name, &fields->text, reason)) {
+      *reason = (name == "-" ? std::string("standard input") : name) + ": " + *reason;
+      return false;
+    }
+  }
+  return true;
+}
+
+NetmailBatch makeBatch(const std::string& folder, const Arguments& arguments) {
+  NetmailBatch batch(folder);
+  if (arguments.has("leave-1msg")) batch.setLowestNumber(2);
+  return batch;
+}
+
+int sendOne(const Command& command, const std::string& folder, const Arguments& arguments) {
+  Fields fields;
+  std::string reason;
+  if (!fieldsFromOptions(arguments, &fields, &reason)) {
+    complain(command, reason);
+    return kFailed;
+  }
+  if (!arguments.has("dest")) return usageError(command, "no destination given (--dest)");
+  if (!arguments.has("orig")) return usageError(command, "no origin given (--orig)");
+  if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
+  NetmailBatch batch = makeBatch(folder, arguments);
+  std::string path;
+  int error = 0;
+  NetmailStatus status = batch.send(requestFor(folder, fields), &path, &error);
+  if (status != NetmailStatus::written)
+    return fail(command, folder.empty() ? "." : folder, failureText(status, error, fields));
+  printLine(path);
+  return kDone;
+}
+
+int sendBatch(const Command& command, const std::string& folder, const Arguments& arguments) {
+  if (arguments.has("text-file") && arguments.value("text-file") == "-")
+    return usageError(
+        command,
+        "--batch reads its messages from standard input; --text-file=- cannot be used with it");
+  Fields defaults;
+  std::string reason;
+  if (!fieldsFromOptions(arguments, &defaults, &reason)) {
+    complain(command, reason);
+    return kFailed;
+  }
+
+  // All lines are read and checked first, so that a mistake on line 900
+  // does not leave 899 messages behind.
+  std::vector<Fields> messages;
+  std::vector<std::size_t> lineNumbers;
+  std::string line;
+  std::map<std::string, std::string> values;
+  for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    auto where = [&](const std::string& what) {
+      return fail(command, "standard input, line " + std::to_string(number),
+                  what + "; nothing was written");
+    };
+    if (!parseJsonObject(line, &values, &reason)) return where(reason);
+    Fields fields = defaults;
+    for (const auto& [name, value] : values) {
+      const Key* key = nullptr;
+      for (const Key& candidate : kKeys)
+        if (name == candidate.name) key = &candidate;
+      if (key == nullptr) return where("unknown key \"" + name + "\"");
+      fields.*key->field = value;
+    }
+    if (!addressesRead(fields, &reason)) return where(reason);
+    // The text ends at its first NUL, as every text the writer takes.
+    if (std::strlen(fields.text.c_str()) >= msgbase::kTextBufferSize)
+      return where(msgbase::describeNetmailStatus(NetmailStatus::textTooLong));
+    if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
+    messages.push_back(std::move(fields));
+    lineNumbers.push_back(number);
+  }
+  if (std::cin.bad()) return fail(command, "standard input", "cannot be read");
+
+  NetmailBatch batch = makeBatch(folder, arguments);
+  std::string path;
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    int error = 0;
+    NetmailStatus status = batch.send(requestFor(folder, messages[i]), &path, &error);
+    if (status != NetmailStatus::written) {
+      return fail(command, "standard input, line " + std::to_string(lineNumbers[i]),
+                  failureText(status, error, messages[i]) + " in " +
+                      (folder.empty() ? "." : folder) + "; " + std::to_string(i) + " message" +
+                      (i == 1 ? " was" : "s were") + " written before it, none after");
+    }
+    path += '\n';
+    printBytes(path);
+  }
+  return kDone;
+}
+
+int runSend(const Command& command, Arguments& arguments) {
+  if (arguments.operands.size() != 1)
+    return usageError(command, arguments.operands.empty() ? "no message folder given"
+                                                          : "only one message folder can be given");
+  if (arguments.has("text") && arguments.has("text-file"))
+    return usageError(command, "--text and --text-file cannot both be given");
+  const std::string& folder = arguments.operands[0];
+  return arguments.has("batch") ? sendBatch(command, folder, arguments)
+                                : sendOne(command, folder, arguments);
+}
+
+}  // namespace
+
+const Command kSendCommand = {
+    "send", "[OPTION]... FOLDER", "write a netmail message (or a batch)", kDescription, kOptions,
+    runSend};
+
+}  // namespace kelpanto::cli

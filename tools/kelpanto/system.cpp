@@ -1,0 +1,111 @@
+// kelpanto sysinfo and version.
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "command.h"
+#include "kelpanto_version.h"
+#include "system/report_text.h"
+#include "system/system_report.h"
+
+namespace kelpanto::cli {
+
+namespace {
+
+constexpr Option kSysInfoOptions[] = {
+    {"dest", 'd', "ADDRESS", "where the report goes, zone:net/node[.point]"},
+    {"orig", 'o', "ADDRESS", "where it comes from"},
+    {"attributes", 'a', "LETTERS", "attribute letters of the message (as for send)"},
+    {"print", 'p', nullptr, "print the report (LF line ends) instead of mailing it"},
+};
+
+constexpr char kSysInfoDescription[] =
+    "Mails a report on the machine (system values, one block per mounted file\n"
+    "system backed by storage, the process tree) as the netmail \"Query\n"
+    "SysInfo\" from SysOp to SysOp into FOLDER, as KELPANTOSENDSYSINFO does\n"
+    "(kelpanto maxmsg FOLDER then names it). The route is given with --dest, --orig and\n"
+    "--attributes, or as one argument \"DEST ORIG LETTERS\" as kelsysinfo takes\n"
+    "it. With --print the report goes to standard output instead.\n";
+
+// A character outside the letter table sets nothing, so a route without
+// letters still has its three words.
+constexpr char kNoLetters[] = "-";
+
+std::string statusReason(system::SysInfoStatus status) {
+  switch (status) {
+    case system::SysInfoStatus::mailed:
+      return "mailed";
+    case system::SysInfoStatus::badRoute:
+      return "the route is not three words of at most 39 characters";
+    case system::SysInfoStatus::noMemory:
+      return "out of memory";
+    case system::SysInfoStatus::noSystemValues:
+      return "the system values cannot be read";
+    case system::SysInfoStatus::notWritten:
+      return "the message could not be written (check the addresses and the folder)";
+  }
+  return "unknown failure";
+}
+
+int printReport(const Command& command) {
+  std::vector<char> buffer(system::kReportBufferSize);
+  system::ReportText report(buffer);
+  if (!system::buildSystemReport(report)) {
+    complain(command, "the system values cannot be read");
+    return kFailed;
+  }
+  std::string text(report.text());
+  for (char& c : text)
+    if (c == '\r') c = '\n';
+  printBytes(text);
+  return kDone;
+}
+
+int runSysInfo(const Command& command, Arguments& arguments) {
+  if (arguments.has("print")) {
+    if (!arguments.operands.empty()) return usageError(command, "--print takes no folder");
+    return printReport(command);
+  }
+  if (arguments.operands.empty()) return usageError(command, "no message folder given");
+  if (arguments.operands.size() > 2) return usageError(command, "too many arguments");
+  std::string route;
+  if (arguments.operands.size() == 2) {
+    if (arguments.has("dest") || arguments.has("orig") || arguments.has("attributes"))
+      return usageError(command, "give the route either as an argument or with options");
+    route = arguments.operands[1];
+  } else {
+    if (!arguments.has("dest")) return usageError(command, "no destination given (--dest)");
+    if (!arguments.has("orig")) return usageError(command, "no origin given (--orig)");
+    std::string letters = arguments.value("attributes");
+    route = arguments.value("dest") + " " + arguments.value("orig") + " " +
+            (letters.empty() ? kNoLetters : letters);
+  }
+  const std::string& folder = arguments.operands[0];
+  std::vector<char> buffer(system::kReportBufferSize);
+  system::SysInfoStatus status = system::sendSystemReport(folder.c_str(), route.c_str(), buffer);
+  if (status != system::SysInfoStatus::mailed) return fail(command, folder, statusReason(status));
+  return kDone;
+}
+
+constexpr char kVersionDescription[] =
+    "Prints the library's version, as RxKelpantoVersion answers it.\n";
+
+int runVersion(const Command& command, Arguments& arguments) {
+  if (!arguments.operands.empty()) return usageError(command, "no arguments are taken");
+  printLine(KELPANTO_VERSION_TEXT);
+  return kDone;
+}
+
+}  // namespace
+
+const Command kSysInfoCommand = {"sysinfo",
+                                 "[OPTION]... FOLDER [\"DEST ORIG LETTERS\"]",
+                                 "mail the system report as netmail",
+                                 kSysInfoDescription,
+                                 kSysInfoOptions,
+                                 runSysInfo};
+const Command kVersionCommand = {"version",           "", "the library's version",
+                                 kVersionDescription, {}, runVersion};
+
+}  // namespace kelpanto::cli

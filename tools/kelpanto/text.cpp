@@ -1,0 +1,83 @@
+// kelpanto crc32 and match: the text utilities.
+#include <cstdio>
+#include <string>
+
+#include "command.h"
+#include "kelpanto.h"
+#include "text/wildcard.h"
+
+namespace kelpanto::cli {
+
+namespace {
+
+constexpr char kCrc32Description[] =
+    "Prints the CRC-32 of each TEXT, one line each, as RxKelCRC32 answers it:\n"
+    "eight upper-case hexadecimal digits of the raw register (started at\n"
+    "FFFFFFFF, not complemented at the end: \"abc\" gives CADBBE3D). Without\n"
+    "TEXT each line of standard input is taken, without its line end.\n";
+
+std::string crcText(const std::string& text) {
+  char hex[9];
+  std::snprintf(hex, sizeof hex, "%08X", static_cast<unsigned>(KELCRC32(text.c_str())));
+  return hex;
+}
+
+int runCrc32(const Command&, Arguments& arguments) {
+  if (!arguments.operands.empty()) {
+    for (const std::string& text : arguments.operands) printLine(crcText(text));
+    return kDone;
+  }
+  std::string line;
+  int c;
+  bool pending = false;
+  while ((c = std::getchar()) != EOF) {
+    if (c == '\n') {
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      printLine(crcText(line));
+      line.clear();
+      pending = false;
+    } else {
+      line += static_cast<char>(c);
+      pending = true;
+    }
+  }
+  if (pending) printLine(crcText(line));
+  return kDone;
+}
+
+constexpr Option kMatchOptions[] = {
+    {"question-mark", 'q', nullptr, "? stands for exactly one character (RxKelWildCardQ)"},
+    {"ignore-case", 'i', nullptr, "a to z match A to Z (RxKelWildCardI)"},
+};
+
+constexpr char kMatchDescription[] =
+    "Matches STRING against PATTERN, where * stands for any run of characters,\n"
+    "and prints YES or NO as RxKelWildCard answers (RxKelWildCardQ, ...I and\n"
+    "...QI with the options). The pattern is walked once, left to right: the\n"
+    "text after a * is matched at its first occurrence, so \"*.txt\" does not\n"
+    "match \"a.txt.txt\". Exit status 0 for YES, 1 for NO, as grep has it.\n";
+
+int runMatch(const Command& command, Arguments& arguments) {
+  if (arguments.operands.size() != 2)
+    return usageError(command, "two arguments are needed: PATTERN STRING");
+  text::WildcardRules rules{arguments.has("question-mark"), arguments.has("ignore-case")};
+  text::WildcardResult result =
+      text::wildcardMatch(arguments.operands[0].c_str(), arguments.operands[1].c_str(), rules);
+  if (result == text::WildcardResult::noMemory) {
+    complain(command, "out of memory");
+    return kFailed;
+  }
+  bool matched = result == text::WildcardResult::match;
+  printLine(matched ? "YES" : "NO");
+  return matched ? kDone : kFailed;
+}
+
+}  // namespace
+
+const Command kCrc32Command = {"crc32",           "[TEXT]...", "CRC-32 of strings",
+                               kCrc32Description, {},          runCrc32};
+const Command kMatchCommand = {
+    "match", "[-q] [-i] PATTERN STRING", "wildcard matching", kMatchDescription, kMatchOptions,
+    runMatch};
+
+}  // namespace kelpanto::cli
