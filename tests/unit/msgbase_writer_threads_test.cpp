@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kelpanto.h"
+#include "msgbase/netmail_batch.h"
 #include "msgbase/numbering.h"
 #include "test_support.h"
 
@@ -111,6 +112,53 @@ TEST_F(NetmailWriterThreads, DistinctSerialsAndPathsThatStay) { runThreads(false
 // Failed writes give their serial back only while no other thread has taken
 // one since: a gap is allowed, a duplicate never.
 TEST_F(NetmailWriterThreads, FailedWritesBetweenThemLeaveNoDuplicate) { runThreads(true); }
+
+// Batches on some threads and single calls on others draw from the one
+// counter: still no serial twice, and every message whole.
+TEST_F(NetmailWriterThreads, BatchesAndSingleCallsShareTheCounter) {
+  TempDir dir;
+  const std::string folder = dir.path().string();
+  std::vector<ThreadLog> logs(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    if (t % 2 == 0) {
+      threads.emplace_back(writeMany, folder, t, false, &logs[t]);
+      continue;
+    }
+    threads.emplace_back([&folder, t, log = &logs[t]] {
+      msgbase::NetmailBatch batch(folder);
+      for (int i = 0; i < kCallsEach; ++i) {
+        std::string body = "batch " + std::to_string(t) + " call " + std::to_string(i);
+        msgbase::NetmailRequest request;
+        request.toName = "To";
+        request.fromName = "From";
+        request.destAddress = "2:50/20";
+        request.origAddress = "2:50/7";
+        request.subject = "Batch";
+        request.body = body.c_str();
+        std::string path;
+        if (batch.send(request, &path) != msgbase::NetmailStatus::written) {
+          log->problems.push_back(body + " not written");
+          continue;
+        }
+        std::string message = readFile(path);
+        if (message.find(body + '\0') == std::string::npos)
+          log->problems.push_back(path + " does not hold " + body);
+        log->serials.push_back(serialOf(message));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::int64_t> serials;
+  std::size_t written = 0;
+  for (const ThreadLog& log : logs) {
+    for (const std::string& problem : log.problems) ADD_FAILURE() << problem;
+    written += log.serials.size();
+    serials.insert(log.serials.begin(), log.serials.end());
+  }
+  EXPECT_EQ(written, std::size_t{kThreads} * kCallsEach);
+  EXPECT_EQ(serials.size(), written) << "two messages share a serial";
+}
 
 // A failed call keeps the path of the thread's last message, and another
 // thread's messages never change it.
