@@ -16,7 +16,10 @@ if [ "${1:-}" = "--one" ]; then
   t=$2
   seconds=$3
   corpus=${KELPANTO_FUZZ_CORPUS:-$dir/corpus}
-  mkdir -p "$corpus/$t" "$dir/seeds/$t"
+  mkdir -p "$corpus/$t" "$dir/seeds/$t" "$dir/scratch"
+  # The scratch folders of the targets, gone with the next run whatever
+  # way this one ends.
+  export TMPDIR="$dir/scratch"
   extra=""
   [ -d "$root/tests/fuzz/regressions/$t" ] && extra="$root/tests/fuzz/regressions/$t"
   if "$dir/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 \
@@ -39,7 +42,7 @@ if [ $# -gt 2 ]; then shift 2; else set --; fi
 "$root/scripts/build.sh" fuzz >/dev/null
 targets=${*:-$(sed -n '/^set(KELPANTO_FUZZ_TARGETS/,/)/p' "$root/tests/fuzz/CMakeLists.txt" |
   sed 's/set(KELPANTO_FUZZ_TARGETS//; s/)//')}
-rm -rf "$dir/seeds" "$dir/logs"
+rm -rf "$dir/seeds" "$dir/logs" "$dir/scratch"
 mkdir -p "$dir/seeds" "$dir/findings" "$dir/logs"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/seeds" "$root"
 
