@@ -14,10 +14,8 @@
 // (default the temporary folder); the move needs them on different file systems.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,6 +23,7 @@
 #include "kelpanto.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
+#include "scratch_folders.h"
 
 namespace {
 
@@ -32,30 +31,8 @@ namespace fs = std::filesystem;
 using kelpanto::platform::Operations;
 using kelpanto::platform::ScopedOperation;
 
-fs::path folder(const char* variable, const fs::path& fallback, const char* leaf) {
-  const char* chosen = std::getenv(variable);
-  fs::path path = (chosen != nullptr ? fs::path(chosen) : fallback) /
-                  ("kelpanto-bench-sync-" + std::to_string(::getpid())) / leaf;
-  fs::create_directories(path);
-  return path;
-}
-
-struct Folders {
-  fs::path memory = folder("KELPANTO_BENCH_MEMORY", "/dev/shm", "out");
-  fs::path disk = folder("KELPANTO_BENCH_DISK", fs::temp_directory_path(), "in");
-  ~Folders() {
-    std::error_code ignored;
-    fs::remove_all(memory.parent_path(), ignored);
-    fs::remove_all(disk.parent_path(), ignored);
-  }
-  bool separate() const {
-    struct stat a, b;
-    return ::stat(memory.c_str(), &a) == 0 && ::stat(disk.c_str(), &b) == 0 && a.st_dev != b.st_dev;
-  }
-};
-
-Folders& folders() {
-  static Folders f;
+kelpanto::bench::ScratchFolders& folders() {
+  static kelpanto::bench::ScratchFolders f("sync", fs::temp_directory_path());
   return f;
 }
 
@@ -79,7 +56,7 @@ struct SyncChoice {
 };
 
 void moveToDisk(benchmark::State& state, bool synced) {
-  Folders& f = folders();
+  const auto& f = folders();
   if (!f.separate()) {
     state.SkipWithError("the two folders are on one file system");
     return;
@@ -100,7 +77,7 @@ void moveToDisk(benchmark::State& state, bool synced) {
 }
 
 void replaceIndex(benchmark::State& state, bool synced) {
-  Folders& f = folders();
+  const auto& f = folders();
   std::string content = bytes(static_cast<std::size_t>(state.range(0)));
   std::string index = (f.disk / "nodelist.idx").string();
   kelpanto::platform::replaceFile(index, content);
@@ -115,7 +92,7 @@ void replaceIndex(benchmark::State& state, bool synced) {
 
 // A folder of at most 100 messages, so the numbering scan stays small.
 void newMessage(benchmark::State& state, bool onlyTheSync) {
-  Folders& f = folders();
+  const auto& f = folders();
   fs::path messages = f.disk / "netmail";
   fs::remove_all(messages);
   fs::create_directories(messages);

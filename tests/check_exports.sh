@@ -1,7 +1,7 @@
 #!/bin/sh
 # Compares the dynamic symbols a library defines with the export list the
 # build generated from the export table: the same names, each bound to the
-# release's version node, and the node itself (which nm lists as a symbol
+# exports' version node, and the node itself (which nm lists as a symbol
 # of its own) beside them.
 set -eu
 library=$1

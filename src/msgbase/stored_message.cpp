@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/little_endian.h"
 #include "text/ascii.h"
 
 namespace kelpanto::msgbase {
@@ -81,10 +82,7 @@ void encodeHeader(const StoredMessageHeader& header, unsigned char (&out)[kHeade
       [&out](const char* field, std::size_t width, std::size_t at) {
         std::memcpy(out + at, field, width);
       },
-      [&out](std::uint16_t value, std::size_t at) {
-        out[at] = static_cast<unsigned char>(value & 0xFF);
-        out[at + 1] = static_cast<unsigned char>(value >> 8);
-      });
+      [&out](std::uint16_t value, std::size_t at) { platform::writeLe16(out + at, value); });
 }
 
 StoredMessageHeader decodeHeader(const unsigned char (&in)[kHeaderSize]) {
@@ -92,9 +90,7 @@ StoredMessageHeader decodeHeader(const unsigned char (&in)[kHeaderSize]) {
   forEachField(
       header,
       [&in](char* field, std::size_t width, std::size_t at) { std::memcpy(field, in + at, width); },
-      [&in](std::uint16_t& value, std::size_t at) {
-        value = static_cast<std::uint16_t>(in[at] | (in[at + 1] << 8));
-      });
+      [&in](std::uint16_t& value, std::size_t at) { value = platform::readLe16(in + at); });
   return header;
 }
 

@@ -1,8 +1,8 @@
 // The one little-endian read and write of 16- and 32-bit numbers, for every
-// stored format (the usage record, the nodelist index, the CRC's input
-// words). Assembled byte by byte, so the answer does not depend on the
-// machine's byte order; compilers turn each into one load or store where
-// that is the same thing.
+// stored format (the message header, the usage record, the nodelist index,
+// the CRC's input words). Assembled byte by byte, so the answer does not
+// depend on the machine's byte order; compilers turn each into one load or
+// store where that is the same thing.
 #pragma once
 
 #include <cstdint>

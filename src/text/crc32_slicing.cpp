@@ -1,6 +1,7 @@
 // Slicing-by-8: table k holds the register change of a byte followed by k
 // zero bytes, so eight bytes fold into the register with eight independent
 // lookups instead of a chain of eight dependent ones.
+#include "platform/little_endian.h"
 #include "text/crc32_forms.h"
 #include "text/crc32_table.h"
 
@@ -23,18 +24,11 @@ constexpr LaterTables makeLaterTables() {
 
 constexpr LaterTables kLater = makeLaterTables();
 
-// Assembled byte by byte so that the result does not depend on the machine's
-// byte order; compilers turn it into one load where that is the same thing.
-inline std::uint32_t little32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
 inline std::uint32_t eightBytes(std::uint32_t reg, const unsigned char* data) {
   const auto& t0 = kCrc32ByteTable;
   const auto& t = kLater;
-  std::uint32_t low = reg ^ little32(data);
-  std::uint32_t high = little32(data + 4);
+  std::uint32_t low = reg ^ platform::readLe32(data);
+  std::uint32_t high = platform::readLe32(data + 4);
   return t[6][low & 0xFF] ^ t[5][(low >> 8) & 0xFF] ^ t[4][(low >> 16) & 0xFF] ^ t[3][low >> 24] ^
          t[2][high & 0xFF] ^ t[1][(high >> 8) & 0xFF] ^ t[0][(high >> 16) & 0xFF] ^ t0[high >> 24];
 }

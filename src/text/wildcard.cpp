@@ -31,9 +31,9 @@ std::size_t findRun(std::string_view string, std::size_t from, std::string_view 
 
 }  // namespace
 
-WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRules rules) {
-  if (pattern == nullptr || string == nullptr) return WildcardResult::noMatch;
-  if (*pattern == 0) return *string == 0 ? WildcardResult::match : WildcardResult::noMatch;
+WildcardStatus wildcardMatch(const char* pattern, const char* string, WildcardRules rules) {
+  if (pattern == nullptr || string == nullptr) return WildcardStatus::noMatch;
+  if (*pattern == 0) return *string == 0 ? WildcardStatus::match : WildcardStatus::noMatch;
 
   // With "?" the pattern is rewritten as it is walked ("*?" becomes "?*"),
   // so those matchers work on a copy of their own.
@@ -42,7 +42,7 @@ WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRu
   char* p = const_cast<char*>(pattern);
   if (rules.questionMark) {
     copy.reset(new (std::nothrow) char[patternLength + 1]);
-    if (!copy) return WildcardResult::noMemory;
+    if (!copy) return WildcardStatus::noMemory;
     std::memcpy(copy.get(), pattern, patternLength + 1);
     p = copy.get();
   }
@@ -53,25 +53,25 @@ WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRu
   std::size_t si = 0;
   for (;;) {
     char c = p[pi];
-    if (c == 0) return si == s.size() ? WildcardResult::match : WildcardResult::noMatch;
+    if (c == 0) return si == s.size() ? WildcardStatus::match : WildcardStatus::noMatch;
     if (c != '*') {
-      if (si == s.size()) return WildcardResult::noMatch;
+      if (si == s.size()) return WildcardStatus::noMatch;
       if (!(rules.questionMark && c == '?') &&
           fold(static_cast<unsigned char>(c), rules.ignoreCase) !=
               fold(static_cast<unsigned char>(s[si]), rules.ignoreCase))
-        return WildcardResult::noMatch;
+        return WildcardStatus::noMatch;
       ++pi;
       ++si;
       continue;
     }
     char d = p[pi + 1];
-    if (d == 0) return WildcardResult::match;
+    if (d == 0) return WildcardStatus::match;
     if (d == '*') {
       ++pi;
       continue;
     }
     if (rules.questionMark && d == '?') {
-      if (si == s.size()) return WildcardResult::noMatch;
+      if (si == s.size()) return WildcardStatus::noMatch;
       std::swap(p[pi], p[pi + 1]);
       ++si;
       ++pi;  // onto the star, which now stands where the "?" stood
@@ -82,7 +82,7 @@ WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRu
     while (!endsRun(p[runEnd])) ++runEnd;
     std::size_t found =
         findRun(s, si, std::string_view(p + runStart, runEnd - runStart), rules.ignoreCase);
-    if (found == std::string_view::npos) return WildcardResult::noMatch;
+    if (found == std::string_view::npos) return WildcardStatus::noMatch;
     si = found + (runEnd - runStart);
     pi = runEnd;
   }

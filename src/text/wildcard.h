@@ -5,13 +5,13 @@
 
 namespace kelpanto::text {
 
-enum class WildcardResult { noMatch = 0, match = 1, noMemory = 2 };
+enum class WildcardStatus { noMatch = 0, match = 1, noMemory = 2 };
 
 struct WildcardRules {
   bool questionMark;  // "?" stands for exactly one character
   bool ignoreCase;    // a to z compare equal to A to Z
 };
 
-WildcardResult wildcardMatch(const char* pattern, const char* string, WildcardRules rules);
+WildcardStatus wildcardMatch(const char* pattern, const char* string, WildcardRules rules);
 
 }  // namespace kelpanto::text

@@ -5,13 +5,13 @@
 
 namespace {
 
-using kelpanto::text::WildcardResult;
 using kelpanto::text::WildcardRules;
+using kelpanto::text::WildcardStatus;
 
 // The matcher's answer is the export's result number.
-static_assert(static_cast<int32_t>(WildcardResult::noMatch) == KELWILDCARD_NO_MATCH);
-static_assert(static_cast<int32_t>(WildcardResult::match) == KELWILDCARD_MATCH);
-static_assert(static_cast<int32_t>(WildcardResult::noMemory) == KELWILDCARD_NO_MEMORY);
+static_assert(static_cast<int32_t>(WildcardStatus::noMatch) == KELWILDCARD_NO_MATCH);
+static_assert(static_cast<int32_t>(WildcardStatus::match) == KELWILDCARD_MATCH);
+static_assert(static_cast<int32_t>(WildcardStatus::noMemory) == KELWILDCARD_NO_MEMORY);
 
 int32_t match(const char* pattern, const char* string, WildcardRules rules) {
   return static_cast<int32_t>(kelpanto::text::wildcardMatch(pattern, string, rules));

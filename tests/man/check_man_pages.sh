@@ -19,6 +19,16 @@ fail() {
   echo "FAIL: $*"
   failures=$((failures + 1))
 }
+# The words of list $1 and of list $2 are the same: a word of $1 missing
+# from $2 fails with format $3, one of $2 missing from $1 with format $4.
+same_words() {
+  for name in $1; do
+    echo "$2" | grep -qx "$name" || fail "$(printf "$3" "$name")"
+  done
+  for name in $2; do
+    echo "$1" | grep -qx "$name" || fail "$(printf "$4" "$name")"
+  done
+}
 
 rows=$(sed -n 's/^KELPANTO_EXPORT( *[0-9]*, *\([A-Z0-9]*\), *\([a-z]*\), *"\([A-Za-z0-9]*\)".*/\1 \2 \3/p' "$table")
 plain=$(echo "$rows" | awk '$2 == "plain" {print $1}')
@@ -48,19 +58,11 @@ done
 # kelpanto(3): the plain exports, the header's declarations and constants.
 page3=$mandir/kelpanto.3
 headings=$(sed -n 's/^\.SS \([A-Z0-9]*\)$/\1/p' "$page3")
-for name in $plain; do
-  echo "$headings" | grep -qx "$name" || fail "kelpanto.3 has no section for $name"
-done
-for name in $headings; do
-  echo "$plain" | grep -qx "$name" || fail "kelpanto.3 has a section for $name, no plain export"
-done
+same_words "$plain" "$headings" "kelpanto.3 has no section for %s" \
+  "kelpanto.3 has a section for %s, no plain export"
 declared=$(sed -n 's/^KELPANTO_API[^(]*[ *]\([A-Z0-9]*\)(.*/\1/p' "$header")
-for name in $declared; do
-  echo "$plain" | grep -qx "$name" || fail "kelpanto.h declares $name, which the table lacks"
-done
-for name in $plain; do
-  echo "$declared" | grep -qx "$name" || fail "kelpanto.h does not declare $name"
-done
+same_words "$plain" "$declared" "kelpanto.h does not declare %s" \
+  "kelpanto.h declares %s, which the table lacks"
 constants=$(sed -n 's/^#define \(KEL[A-Z0-9]*_[A-Z0-9_]*\) (\{0,1\}\(-\{0,1\}[0-9][0-9]*\))\{0,1\}.*/\1 \2/p' "$header" |
             grep -v '^KELPANTO_VERSION_')
 [ -n "$constants" ] || fail "no result constants read from $header"
@@ -72,12 +74,8 @@ done | grep . && failures=$((failures + 1))
 # kelpanto(7): the REXX functions.
 page7=$mandir/kelpanto.7
 headings=$(sed -n 's/^\.SS \(RxKel[A-Za-z0-9]*\)(.*/\1/p' "$page7")
-for name in $rexx; do
-  echo "$headings" | grep -qx "$name" || fail "kelpanto.7 has no section for $name"
-done
-for name in $headings; do
-  echo "$rexx" | grep -qx "$name" || fail "kelpanto.7 has a section for $name, no REXX function"
-done
+same_words "$rexx" "$headings" "kelpanto.7 has no section for %s" \
+  "kelpanto.7 has a section for %s, no REXX function"
 
 # Tool pages: each option of --help, long and short, appears on the page.
 for pair in "$@"; do

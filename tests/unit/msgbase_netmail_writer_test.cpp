@@ -16,6 +16,7 @@
 namespace {
 
 using namespace kelpanto;
+using kelpanto::testing::le16;
 using kelpanto::testing::readFile;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
@@ -59,10 +60,6 @@ std::string field(const std::string& text, std::size_t width) {
   std::string f = text;
   f.resize(width, '\0');
   return f;
-}
-
-std::string le16(unsigned value) {
-  return {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
 }
 
 TEST_F(WriterTest, WritesTheStoredMessageByteForByte) {

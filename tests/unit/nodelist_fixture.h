@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "test_support.h"
+
 namespace kelpanto::testing {
-
-inline std::string le16(unsigned value) {
-  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
-}
-
-inline std::string le32(std::uint32_t value) { return le16(value & 0xFFFF) + le16(value >> 16); }
 
 // "KELNOD", the byte readers skip, the file count.
 inline std::string indexHeader(unsigned fileCount, unsigned char skipped = 0,

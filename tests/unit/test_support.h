@@ -1,6 +1,8 @@
-// Shared helpers for the unit tests: scratch folders and whole-file I/O.
+// Shared helpers for the unit tests: scratch folders, whole-file I/O and
+// little-endian fixture bytes.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,5 +24,13 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+
+// Little-endian bytes for fixtures made by hand. Written apart from the
+// library's own pair on purpose, so that a fault there cannot hide in both
+// the code under test and its expected bytes.
+inline std::string le16(unsigned value) {
+  return std::string{static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+inline std::string le32(std::uint32_t value) { return le16(value & 0xFFFF) + le16(value >> 16); }
 
 }  // namespace kelpanto::testing

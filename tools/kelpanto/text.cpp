@@ -61,13 +61,13 @@ int runMatch(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 2)
     return usageError(command, "two arguments are needed: PATTERN STRING");
   text::WildcardRules rules{arguments.has("question-mark"), arguments.has("ignore-case")};
-  text::WildcardResult result =
+  text::WildcardStatus result =
       text::wildcardMatch(arguments.operands[0].c_str(), arguments.operands[1].c_str(), rules);
-  if (result == text::WildcardResult::noMemory) {
+  if (result == text::WildcardStatus::noMemory) {
     complain(command, "out of memory");
     return kFailed;
   }
-  bool matched = result == text::WildcardResult::match;
+  bool matched = result == text::WildcardStatus::match;
   printLine(matched ? "YES" : "NO");
   return matched ? kDone : kFailed;
 }
