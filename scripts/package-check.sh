@@ -63,16 +63,17 @@ fi
 echo "lintian: no errors, no warnings"
 
 [ "$(id -u)" -eq 0 ] || skip "installing needs root (the packages are built and checked)"
+
+# Helpers of other worktrees may run this at the same time: one at a time
+# installs, tries and purges. The packages are looked for only under the
+# lock, since another run's installed packages are gone once it is free.
+exec 9>/var/lock/kelpanto-package-check.lock
+flock 9
 for p in $packages; do
   if dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "installed"; then
     skip "$p is installed on this machine already; it is left alone"
   fi
 done
-
-# Helpers of other worktrees may run this at the same time: one at a time
-# installs, tries and purges.
-exec 9>/var/lock/kelpanto-package-check.lock
-flock 9
 
 before=$(dpkg-query -W -f='${Package}\n' | sort)
 install_packages() {
@@ -130,7 +131,7 @@ clean cc -o "$run/consumer" "$consumer/consumer.c" $(clean pkg-config --cflags -
 clean "$run/consumer-cmake/consumer" || fail "the C program built with find_package"
 
 echo "== man pages"
-for page in "1 kelnodec" "1 kelsysinfo" "3 kelpanto" "7 kelpanto"; do
+for page in "1 kelpanto" "1 kelnodec" "1 kelsysinfo" "3 kelpanto" "7 kelpanto"; do
   # shellcheck disable=SC2086 # section and name
   clean man -w $page >/dev/null || fail "man $page"
 done

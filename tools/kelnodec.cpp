@@ -37,7 +37,8 @@ const char kUsage[] =
     "\n"
     "A zipped nodelist (NODELIST.Z52 as distributed) is read directly, given or\n"
     "picked: its nodelist is put beside it under its own name (NODELIST.052),\n"
-    "since the index points into the text, and that file is indexed.\n"
+    "since the index points into the text, and that file is indexed. An archive\n"
+    "that holds a file of another name is refused and nothing is unpacked.\n"
     "\n"
     "Zone, Region, Host, Hub, Pvt, Hold, Down and plain node lines are indexed\n"
     "under their full address; Point lines belong to the node line above them,\n"
@@ -75,6 +76,27 @@ int failure(const std::string& what) {
   return 1;
 }
 
+// What a file is, in a sysop's words, when it is neither missing nor a
+// regular file.
+const char* kindOf(fs::file_type type) {
+  return type == fs::file_type::directory   ? "a folder"
+         : type == fs::file_type::character ? "a character device"
+         : type == fs::file_type::block     ? "a block device"
+         : type == fs::file_type::fifo      ? "a pipe"
+         : type == fs::file_type::socket    ? "a socket"
+                                            : "not a regular file";
+}
+
+// A nodelist that is a device, a folder or a pipe is never read: its name
+// and kind say more than the read's error would.
+bool inputRefused(const std::string& input, std::string* reason) {
+  std::error_code error;
+  fs::file_type type = fs::status(input, error).type();
+  if (error || type == fs::file_type::not_found || type == fs::file_type::regular) return false;
+  *reason = input + " is " + kindOf(type) + ", not a nodelist";
+  return true;
+}
+
 // An index name that holds a device, a folder or a pipe is refused before
 // any work is done: the compiler's replace would refuse it too, but only
 // after reading (and unpacking) every nodelist. Links are followed as the
@@ -88,14 +110,8 @@ bool outputRefused(const std::string& output, std::string* reason) {
   std::error_code error;
   fs::file_type type = fs::symlink_status(target, error).type();
   if (error || type == fs::file_type::not_found || type == fs::file_type::regular) return false;
-  const char* kind = type == fs::file_type::directory   ? "a folder"
-                     : type == fs::file_type::character ? "a character device"
-                     : type == fs::file_type::block     ? "a block device"
-                     : type == fs::file_type::fifo      ? "a pipe"
-                     : type == fs::file_type::socket    ? "a socket"
-                                                        : "not a regular file";
-  *reason = (target == output ? output : output + " leads to " + target) + ", which is " + kind +
-            ", not an index file; it was left as it is";
+  *reason = (target == output ? output : output + " leads to " + target) + ", which is " +
+            kindOf(type) + ", not an index file; it was left as it is";
   return true;
 }
 
@@ -166,6 +182,7 @@ int main(int argc, char** argv) {
                               : "the newest of " + std::to_string(candidates.size());
       notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
     }
+    if (inputRefused(path, &reason)) return failure(reason);
     if (kelnodec::looksLikeArchive(path)) {
       std::string text;
       if (!kelnodec::unpackNodelist(path, &text, &reason)) return failure(path + ": " + reason);

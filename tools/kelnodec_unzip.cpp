@@ -3,12 +3,15 @@
 #include <archive.h>
 #include <archive_entry.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
+#include "text/ascii.h"
 
 namespace kelpanto::kelnodec {
 
@@ -81,6 +84,20 @@ bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, std::
   }
 }
 
+// The member is written into the sysop's folder under a name the archive's
+// maker chose: only a nodelist of the archive's own name (NODELIST.Z52
+// holding NODELIST.052, any letter case) is unpacked, so that an archive
+// from the network cannot replace another file there, such as a point
+// list, the index or a configuration file.
+bool isOwnNodelist(const std::string& archivePath, const std::string& member) {
+  std::string archiveName = baseName(archivePath.c_str());
+  std::string stem = archiveName.substr(0, archiveName.rfind('.'));
+  if (member.size() != stem.size() + 4 || member[stem.size()] != '.') return false;
+  if (!text::equalIgnoringAsciiCase(std::string_view(member).substr(0, stem.size()), stem))
+    return false;
+  return std::all_of(member.end() - 3, member.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool sameBytes(const std::string& path, const std::string& bytes) {
   std::string existing;
   return platform::readWholeFile(path.c_str(), &existing, bytes.size()) == 0 && existing == bytes;
@@ -113,6 +130,12 @@ bool unpackNodelist(const std::string& archivePath, std::string* text, std::stri
   std::string member;
   ArchivePtr reader = openFirstMember(archivePath, &member, error);
   if (!reader) return false;
+  if (!isOwnNodelist(archivePath, member)) {
+    std::string archiveName = baseName(archivePath.c_str());
+    *error = "holds " + member + ", not a nodelist named " +
+             archiveName.substr(0, archiveName.rfind('.')) + ".NNN; nothing was unpacked";
+    return false;
+  }
   std::string bytes;
   if (!readMember(reader.get(), &bytes, kMaxNodelistSize + 1, error)) return false;
   if (bytes.size() > kMaxNodelistSize) {

@@ -18,6 +18,8 @@ bool readArchiveHead(const std::string& archive, std::string* memberName, std::s
 
 // Unpacks the first regular member into the archive's folder under the
 // member's own name (folders in it dropped) and puts that path in *text.
+// The member must be a nodelist of the archive's own name (NODELIST.Z52
+// holds NODELIST.052); any other name is refused and nothing is written.
 // A file of that name with the same bytes is left as it is; another is
 // replaced as every file here is (platform::replaceFile: a new file beside
 // it, synced and renamed over it; a device or a pipe of that name is refused).

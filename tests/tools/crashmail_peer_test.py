@@ -14,7 +14,7 @@ from tool_support import KELPANTO, ToolTest, run
 CRASHMAIL = shutil.which("crashmail")
 
 
-def prefs(root, aka, link):
+def prefs(root, aka, link, extra=""):
     """A CrashMail setup of one system, kept inside root."""
     for sub in ("inbound", "outbound", "tmp", "netmail", "bad", "toss"):
         os.makedirs(os.path.join(root, sub), exist_ok=True)
@@ -38,7 +38,7 @@ ROUTE "*:*/*.*" "{link}" {aka}
 MSG_HIGHWATER
 NETMAIL "NETMAIL" {aka} MSG "{r}/netmail"
 AREA "BAD" {aka} MSG "{r}/bad"
-""".format(r=root, aka=aka, link=link))
+{extra}""".format(r=root, aka=aka, link=link, extra=extra))
     return path
 
 
@@ -105,6 +105,45 @@ class CrashMailPeer(ToolTest):
         self.assertIn("Exporting message #2", log)
         info = json.loads(run(KELPANTO, "info", "--json", os.path.join(netmail, "1.msg")).text)
         self.assertNotEqual(info["subject"], "First")  # overwritten by the high-water record
+
+    def send(self, netmail, subject, *extra):
+        r = run(KELPANTO, "send", "-d", "2:50/20", "-o", "2:50/7", "-s", subject, *extra, netmail)
+        self.assertEqual(r.code, 0, r.errors)
+        return os.path.basename(r.text.strip())
+
+    def test_a_placeholder_keeps_1msg_for_the_record(self):
+        # A scan of an empty folder writes no record, so it leaves 1.msg to
+        # the next message; a placeholder without L is never sent and takes
+        # the record in its place, and the messages after it all leave.
+        ours = self.path("ours")
+        our_prefs = prefs(ours, "2:50/7", "2:50/20")
+        netmail = os.path.join(ours, "netmail")
+        self.crashmail(our_prefs, "SCAN")
+        self.assertEqual(os.listdir(netmail), [])
+        r = run(KELPANTO, "send", "-d", "2:50/7", "-o", "2:50/7", "-t", "CrashMail", "-s",
+                "high-water record", netmail)
+        self.assertEqual(r.text, os.path.join(netmail, "1.msg") + "\n", r.errors)
+        self.assertEqual([self.send(netmail, s, "-a", "PL") for s in ("A", "B")],
+                         ["2.msg", "3.msg"])
+        log = self.crashmail(our_prefs, "SCAN").text
+        self.assertIn("2 messages exported", log)
+        subjects = [json.loads(line)["subject"] for line in
+                    run(KELPANTO, "list", "--json", netmail).text.splitlines()]
+        self.assertEqual(subjects[1:], ["A", "B"])
+
+    def test_kill_sent_beside_the_record_leaves_the_next_message_unsent(self):
+        # Why the README warns against K where CrashMail deletes what it
+        # sent: the next message takes the deleted one's number again, which
+        # is not above the record, and CrashMail never exports it.
+        ours = self.path("ours")
+        our_prefs = prefs(ours, "2:50/7", "2:50/20", extra="ALLOWKILLSENT\n")
+        netmail = os.path.join(ours, "netmail")
+        self.assertEqual(self.send(netmail, "First", "--leave-1msg", "-a", "PLK"), "2.msg")
+        self.assertIn("1 message exported", self.crashmail(our_prefs, "SCAN").text)
+        self.assertFalse(os.path.exists(os.path.join(netmail, "2.msg")))
+        self.assertEqual(self.send(netmail, "Second", "--leave-1msg", "-a", "PLK"), "2.msg")
+        self.assertIn("No messages exported", self.crashmail(our_prefs, "SCAN").text)
+        self.assertTrue(os.path.exists(os.path.join(netmail, "2.msg")))
 
     def test_a_message_without_the_local_letter_stays_home(self):
         ours = self.path("ours")

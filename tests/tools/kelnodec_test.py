@@ -110,6 +110,40 @@ class Picking(ToolTest):
         self.assertEqual(sysop, "Day 052 2025")
         self.assertTrue(os.path.exists(self.path("NODELIST.052")))
 
+    def test_an_input_that_is_no_file_is_named_as_what_it_is(self):
+        # It once answered "cannot read /dev/null: Invalid argument".
+        os.mkfifo(self.path("fifo"))
+        for given, kind in (("/dev/null", "a character device"), (self.dir, "a folder"),
+                            (self.path("fifo"), "a pipe")):
+            with self.subTest(given=given):
+                r = run(KELNODEC, "-o", self.path("x.idx"), given)
+                self.assertEqual(r.code, 1, r.errors)
+                self.assertIn("%s is %s, not a nodelist; no index written" % (given, kind),
+                              r.errors)
+                self.assertFalse(os.path.exists(self.path("x.idx")))
+
+    def test_zip_member_of_another_name_is_not_unpacked(self):
+        # The member once went into the folder under whatever name the
+        # archive gave it, replacing a file of that name there.
+        self.write("POINTS.045", b"the sysop's point list\r\n")
+        for member in ("POINTS.045", "nodes.idx", "NODELIST.TXT", "NODELIST.0521"):
+            with self.subTest(member=member):
+                with zipfile.ZipFile(self.path("NODELIST.Z52"), "w") as z:
+                    z.writestr(member, nodelist(52))
+                index = self.path("nodes.idx")
+                r = run(KELNODEC, "-o", index, self.path("NODELIST.Z52"))
+                self.assertEqual(r.code, 1, r.errors)
+                self.assertIn("NODELIST.Z52: holds %s, not a nodelist named NODELIST.NNN" % member,
+                              r.errors)
+                self.assertEqual(sorted(os.listdir(self.dir)), ["NODELIST.Z52", "POINTS.045"])
+        with open(self.path("POINTS.045"), "rb") as f:
+            self.assertEqual(f.read(), b"the sysop's point list\r\n")
+        # Its own name in another letter case is its nodelist.
+        with zipfile.ZipFile(self.path("NODELIST.Z52"), "w") as z:
+            z.writestr("nodelist.052", nodelist(52))
+        sysop, _ = self.compiled_sysop(self.path("NODELIST"))
+        self.assertEqual(sysop, "Day 052 2025")
+
     def test_no_node_line_keeps_the_old_index(self):
         index = self.path("nodes.idx")
         self.write("NODELIST.045", nodelist(45))
@@ -117,7 +151,7 @@ class Picking(ToolTest):
         with open(index, "rb") as f:
             before = f.read()
         with zipfile.ZipFile(self.path("broken.zip"), "w") as z:
-            z.writestr("readme.txt", "no nodelist here\r\n")
+            z.writestr("broken.052", "no nodelist here\r\n")
         self.write("empty.lst", b";A nothing but comments\r\n")
         for given in ("empty.lst", "broken.zip"):
             with self.subTest(given=given):
@@ -167,6 +201,8 @@ class KelSysInfo(ToolTest):
         r = run(KELSYSINFO, "--help")
         self.assertEqual(r.code, 0)
         self.assertTrue(r.text.startswith("Usage: kelsysinfo DIRECTORY"))
+        # The help once had the route backwards ("from DEST to ORIG").
+        self.assertIn("to the address DEST from this system's address\nORIG", r.text)
         self.assertEqual(run(KELSYSINFO, "--version").text, "kelsysinfo 1.3\n")
         for args in ([], ["one"], ["a", "b", "c"], ["--frob", "a", "b"]):
             with self.subTest(args=args):
@@ -180,6 +216,7 @@ class KelSysInfo(ToolTest):
         self.assertEqual((r.code, r.out), (0, b""), r.errors)
         info = json.loads(run(KELPANTO, "info", "--json", os.path.join(folder, "1.msg")).text)
         self.assertEqual((info["subject"], info["attributes"]), ("Query SysInfo", "PL"))
+        self.assertEqual((info["dest"], info["orig"]), ("2:50/20", "2:50/7"))
         r = run(KELSYSINFO, folder, "2:50/20 2:50/7")
         self.assertEqual((r.code, r.out), (1, b""))
         self.assertIn("not three words", r.errors)

@@ -45,8 +45,15 @@ class Habits(ToolTest):
                 r = run(KELPANTO, command, "--help")
                 self.assertEqual(r.code, 0)
                 self.assertTrue(r.text.startswith("Usage: kelpanto " + command), r.text)
-                self.assertIn("Exit status: 0 done, 1", r.text)
+                # match answers NO with 1, as grep does; its help says so.
+                self.assertIn("Exit status: 0 YES, 1 NO" if command == "match"
+                              else "Exit status: 0 done, 1", r.text)
                 self.assertEqual(r.err, b"")
+                # Read in an 80-column terminal: no line runs over, none
+                # ends in a blank.
+                for line in r.text.splitlines():
+                    self.assertLessEqual(len(line), 80, line)
+                    self.assertEqual(line, line.rstrip(), line)
         overview = run(KELPANTO, "--help")
         self.assertEqual(overview.code, 0)
         for command in COMMANDS:
@@ -117,6 +124,22 @@ class Send(ToolTest):
         self.assertTrue(bodies[1].endswith(b"From stdin\r\0"))
         self.assertTrue(bodies[2].endswith(b"From a file\rsecond\rthird\r\0"))
         self.assertTrue(bodies[3].endswith(body.encode() + b"\0"))
+
+    def test_a_long_or_endless_text_is_read_only_as_far_as_it_is_kept(self):
+        # /dev/zero once made the tool read until memory ran out and abort.
+        folder = self.folder("nm")
+        limit = 364100
+        long_text = b"x" * (limit + 5000)
+        cases = [("file", ["--text-file", "/dev/zero"], b"", b""),
+                 ("stdin", ["--text-file=-"], long_text, b"x" * limit)]
+        for number, (name, args, stdin, body) in enumerate(cases, 1):
+            with self.subTest(source=name):
+                r = self.send(folder, *args, stdin=stdin)
+                self.assertEqual(r.code, 0, r.errors)
+                self.assertEqual(r.text, os.path.join(folder, "%d.msg" % number) + "\n")
+                with open(os.path.join(folder, "%d.msg" % number), "rb") as f:
+                    data = f.read()
+                self.assertTrue(data.endswith(b"\r" + body + b"\0"), data[-40:])
 
     def test_failures_name_the_reason(self):
         folder = self.folder("nm")
@@ -312,6 +335,18 @@ class Reading(ToolTest):
         bad = self.path("nofolder", "out.txt")
         self.assertFailed(run(KELPANTO, "export", self.first, bad), "out.txt", "cannot be written")
         self.assertFalse(os.path.exists(bad))
+        # A message that is missing or no file leaves an older text alone,
+        # as --help says (a device once removed it, a missing one did not).
+        kept = self.path("kept.txt")
+        for message, reason in ((self.path("none.msg"), "no such file"),
+                                ("/dev/zero", "not a regular file")):
+            for extra in ([], ["--lf"]):
+                with self.subTest(message=message, extra=extra):
+                    with open(kept, "wb") as f:
+                        f.write(b"older text")
+                    self.assertFailed(run(KELPANTO, "export", *extra, message, kept), reason)
+                    with open(kept, "rb") as f:
+                        self.assertEqual(f.read(), b"older text")
 
     def test_maxmsg(self):
         self.assertEqual(run(KELPANTO, "maxmsg", self.nm).text, "10\n")
@@ -346,6 +381,16 @@ class Place(ToolTest):
         r = run(KELPANTO, "place", self.path("none.pkt"), inbound)
         self.assertFailed(r, "none.pkt: no such file")
         self.assertUsage(run(KELPANTO, "place", inbound), "no folder given")
+        # A target that is no folder is named, with the reason.
+        source = self.path("a.pkt")
+        with open(source, "wb") as f:
+            f.write(b"packet")
+        for target, reason in ((self.path("missing"), "no such file or folder"),
+                               (source, "not a folder")):
+            with self.subTest(target=target):
+                r = run(KELPANTO, "place", source, target)
+                self.assertFailed(r, "a.pkt: cannot go into %s: %s" % (target, reason))
+                self.assertTrue(os.path.exists(source))
 
 
 class Nodelist(ToolTest):
@@ -440,7 +485,15 @@ class SysInfo(ToolTest):
         self.assertNotIn("\r", r.text)
         folder = self.folder("reports")
         self.assertFailed(run(KELPANTO, "sysinfo", folder, "2:50/20 2:50/7"), "three words")
-        self.assertFailed(run(KELPANTO, "sysinfo", folder, "50/20 2:50/7 P"), "not be written")
+        # The report's function says only "not written"; the tool says why.
+        missing = self.path("missing")
+        cases = [([folder, "50/20 2:50/7 P"], 'destination is not an address with a zone', '"50/20"'),
+                 (["-d", "2:50/20", "-o", "seven", folder], "origin is not an address", '"seven"'),
+                 ([missing, "2:50/20 2:50/7 P"], missing + ": no such file or folder")]
+        for args, *words in cases:
+            with self.subTest(args=args):
+                self.assertFailed(run(KELPANTO, "sysinfo", *args), *words)
+        self.assertEqual(os.listdir(folder), [])
         self.assertUsage(run(KELPANTO, "sysinfo", folder), "no destination")
 
 

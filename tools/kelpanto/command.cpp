@@ -75,7 +75,8 @@ int readArguments(const Command& command, int argc, char** argv, Arguments* argu
 }
 
 void printHelp(const Command& command) {
-  std::printf("Usage: kelpanto %s %s\n\n%s", command.name, command.synopsis, command.description);
+  std::printf("Usage: kelpanto %s%s%s\n\n%s", command.name, *command.synopsis != 0 ? " " : "",
+              command.synopsis, command.description);
   std::printf("\nOptions:\n");
   auto show = [](const Option& option) {
     std::string left = "  ";
@@ -94,9 +95,10 @@ void printHelp(const Command& command) {
   };
   for (const Option& option : command.options) show(option);
   show(kHelpOption);
-  std::printf(
-      "\nExit status: 0 done, 1 the operation failed (the reason is on standard\n"
-      "error), 2 wrong usage.\n");
+  std::printf("\n%s", command.exitStatus != nullptr
+                          ? command.exitStatus
+                          : "Exit status: 0 done, 1 the operation failed (the reason is on "
+                            "standard\nerror), 2 wrong usage.\n");
 }
 
 int usageError(const Command& command, const std::string& what) {

@@ -39,6 +39,7 @@ struct Command {
   const char* description;  // the body of "kelpanto NAME --help"
   std::span<const Option> options;
   int (*run)(const Command& command, Arguments& arguments);
+  const char* exitStatus;  // the help's last paragraph; null: the usual 0/1/2
 };
 
 // Every subcommand, in the order "kelpanto --help" lists them.

@@ -209,7 +209,9 @@ constexpr char kExportDescription[] =
     "closing NUL byte copied; the output is byte for byte the same. With --lf\n"
     "the lines end in LF alone and the text stops at the body's NUL, so grep,\n"
     "wc and diff see an ordinary Unix text file. An OUTFILE that exists is\n"
-    "replaced; when the export fails no OUTFILE remains.\n";
+    "replaced. A MESSAGE that is missing or no regular file leaves OUTFILE as\n"
+    "it was; an export that fails on the way removes OUTFILE, so that no part\n"
+    "of a text remains.\n";
 
 int runExport(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty() || arguments.operands.size() > 2)
@@ -223,6 +225,7 @@ int runExport(const Command& command, Arguments& arguments) {
   int rc = platform::operations().statPath(message.c_str(), &info);
   if (rc < 0) return fail(command, message, reasonFor(-rc));
   if (info.isDirectory) return fail(command, message, "is a folder, not a message");
+  if (!info.isRegular) return fail(command, message, "not a regular file");
 
   // An output name that holds a device, a pipe or a folder is no text file
   // to write; it is left as it is.
@@ -288,18 +291,21 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 
 const Command kInfoCommand = {
     "info",           "[--json] MESSAGE...", "header data of stored messages",
-    kInfoDescription, kInfoOptions,          runInfo};
+    kInfoDescription, kInfoOptions,          runInfo,
+    nullptr};
 const Command kListCommand = {
     "list",           "[--json] FOLDER", "the messages of a netmail folder",
-    kListDescription, kInfoOptions,      runList};
+    kListDescription, kInfoOptions,      runList,
+    nullptr};
 const Command kExportCommand = {"export",
                                 "[--kludges] [--lf] MESSAGE [OUTFILE]",
                                 "the text of a message, as a text file",
                                 kExportDescription,
                                 kExportOptions,
-                                runExport};
+                                runExport,
+                                nullptr};
 const Command kMaxMsgCommand = {
-    "maxmsg",           "FOLDER", "the highest message number of a folder",
-    kMaxMsgDescription, {},       runMaxMsg};
+    "maxmsg",  "FOLDER", "the highest message number of a folder", kMaxMsgDescription, {},
+    runMaxMsg, nullptr};
 
 }  // namespace kelpanto::cli

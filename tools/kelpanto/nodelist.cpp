@@ -210,11 +210,19 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kNodeCommand = {
-    "node", "INDEX ADDRESS ITEM", "one item of a node's nodelist line", kNodeDescription, {},
-    runNode};
-const Command kNodeInfoCommand = {
-    "nodeinfo",           "[--json] INDEX ADDRESS", "every field of a node's nodelist line",
-    kNodeInfoDescription, kNodeInfoOptions,         runNodeInfo};
+const Command kNodeCommand = {"node",
+                              "INDEX ADDRESS ITEM",
+                              "one item of a node's nodelist line",
+                              kNodeDescription,
+                              {},
+                              runNode,
+                              nullptr};
+const Command kNodeInfoCommand = {"nodeinfo",
+                                  "[--json] INDEX ADDRESS",
+                                  "every field of a node's nodelist line",
+                                  kNodeInfoDescription,
+                                  kNodeInfoOptions,
+                                  runNodeInfo,
+                                  nullptr};
 
 }  // namespace kelpanto::cli

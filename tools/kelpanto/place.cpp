@@ -19,13 +19,13 @@ constexpr char kDescription[] =
     "RxKelMoveFileTo and KELPANTOMOVEFILETO do: a mail bundle (8 hex digits,\n"
     "a weekday extension such as .MO0) keeps its day and counts the last\n"
     "character on (0-9, A-Z), then any name tries the extensions .000 to .999.\n"
-    "Nothing in\n"
-    "FOLDER is ever replaced; a move across file systems copies, syncs and only\n"
-    "then deletes the source. Prints one line per file placed:\n"
+    "Nothing in FOLDER is ever replaced; a move across file systems copies,\n"
+    "syncs and only then deletes the source. Prints one line per file placed:\n"
     "SOURCE<TAB>WHERE-IT-WENT. A file that cannot be placed is reported and the\n"
     "others are still placed; the exit status is then 1.\n";
 
-std::string placementProblem(files::PlacementStatus status, const std::string& source) {
+std::string placementProblem(files::PlacementStatus status, const std::string& source,
+                             const std::string& folder) {
   switch (status) {
     case files::PlacementStatus::placed:
       return "placed";
@@ -43,7 +43,11 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
   if (rc < 0) return reasonFor(-rc);
   if (info.isDirectory) return "is a folder; only files are placed";
   if (!info.isRegular) return "not a regular file";
-  return "could not be moved or copied (the folder missing or not writable, or the disk full)";
+  const std::string target = folder.empty() ? "." : folder;
+  rc = platform::operations().statPath(target.c_str(), &info);
+  if (rc < 0) return "cannot go into " + target + ": " + reasonFor(-rc);
+  if (!info.isDirectory) return "cannot go into " + target + ": not a folder";
+  return "could not be moved or copied into " + target + " (not writable, or the disk full)";
 }
 
 int runPlace(const Command& command, Arguments& arguments) {
@@ -58,7 +62,7 @@ int runPlace(const Command& command, Arguments& arguments) {
     files::PlacementStatus placed =
         files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
     if (placed != files::PlacementStatus::placed) {
-      status = fail(command, source, placementProblem(placed, source));
+      status = fail(command, source, placementProblem(placed, source, folder));
       continue;
     }
     printLine(source + "\t" + placedAt);
@@ -73,6 +77,7 @@ const Command kPlaceCommand = {"place",
                                "move or copy files into a folder under a free name",
                                kDescription,
                                kOptions,
-                               runPlace};
+                               runPlace,
+                               nullptr};
 
 }  // namespace kelpanto::cli

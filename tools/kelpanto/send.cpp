@@ -1,4 +1,5 @@
 // kelpanto send: one netmail, or a batch of them from JSON lines.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -43,9 +44,10 @@ constexpr char kDescription[] =
     "RxKelSendMail does, and prints its path. Nothing is ever replaced: a number\n"
     "taken meanwhile sends the message on to the next one.\n"
     "\n"
-    "The text comes from --text, from --text-file (at most 364,100 bytes) or is\n"
-    "empty; it ends at its first NUL byte. Stored messages end their lines with\n"
-    "CR: give --convert-lf for a text written with Unix line ends.\n"
+    "The text comes from --text, from --text-file (its first 364,100 bytes, the\n"
+    "rest is not read) or is empty; it ends at its first NUL byte. Stored\n"
+    "messages end their lines with CR: give --convert-lf for a text written\n"
+    "with Unix line ends.\n"
     "\n"
     "Attribute letters: P private, C crash, Y received, S sent, A file attached,\n"
     "T in transit, O orphan, K kill/sent, L local, H hold, F file request,\n"
@@ -136,8 +138,9 @@ bool addressesRead(const Fields& fields, std::string* reason) {
   return true;
 }
 
-// Reads the whole text file or standard input; a file is cut as the writer
-// cuts a body file.
+// Reads the text file or standard input as far as the writer takes a body
+// file: what lies beyond is never read, so an endless input such as
+// /dev/zero gives a message instead of filling the memory.
 bool readText(const std::string& name, std::string* text, std::string* reason) {
   std::FILE* file = name == "-" ? stdin : std::fopen(name.c_str(), "rb");
   if (file == nullptr) {
@@ -146,7 +149,11 @@ bool readText(const std::string& name, std::string* text, std::string* reason) {
   }
   char chunk[65536];
   std::size_t got;
-  while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->append(chunk, got);
+  while (text->size() < msgbase::kMaxBodyFromFile &&
+         (got = std::fread(
+              chunk, 1, std::min(sizeof chunk, msgbase::kMaxBodyFromFile - text->size()), file)) >
+             0)
+    text->append(chunk, got);
   bool failed = std::ferror(file) != 0;
   int error = errno;
   if (file != stdin) std::fclose(file);
@@ -154,7 +161,6 @@ bool readText(const std::string& name, std::string* text, std::string* reason) {
     *reason = reasonFor(error);
     return false;
   }
-  if (text->size() > msgbase::kMaxBodyFromFile) text->resize(msgbase::kMaxBodyFromFile);
   return true;
 }
 
@@ -271,8 +277,12 @@ int runSend(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kSendCommand = {
-    "send", "[OPTION]... FOLDER", "write a netmail message (or a batch)", kDescription, kOptions,
-    runSend};
+const Command kSendCommand = {"send",
+                              "[OPTION]... FOLDER",
+                              "write a netmail message (or a batch)",
+                              kDescription,
+                              kOptions,
+                              runSend,
+                              nullptr};
 
 }  // namespace kelpanto::cli

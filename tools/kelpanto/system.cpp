@@ -1,11 +1,15 @@
 // kelpanto sysinfo and version.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "command.h"
 #include "kelpanto_version.h"
+#include "msgbase/ftn_address.h"
+#include "msgbase/netmail_parts.h"
+#include "platform/platform.h"
 #include "system/report_text.h"
 #include "system/system_report.h"
 
@@ -24,9 +28,10 @@ constexpr char kSysInfoDescription[] =
     "Mails a report on the machine (system values, one block per mounted file\n"
     "system backed by storage, the process tree) as the netmail \"Query\n"
     "SysInfo\" from SysOp to SysOp into FOLDER, as KELPANTOSENDSYSINFO does\n"
-    "(kelpanto maxmsg FOLDER then names it). The route is given with --dest, --orig and\n"
-    "--attributes, or as one argument \"DEST ORIG LETTERS\" as kelsysinfo takes\n"
-    "it. With --print the report goes to standard output instead.\n";
+    "(kelpanto maxmsg FOLDER then names it). The route is given with --dest,\n"
+    "--orig and --attributes, or as one argument \"DEST ORIG LETTERS\" as\n"
+    "kelsysinfo takes it. With --print the report goes to standard output\n"
+    "instead.\n";
 
 // A character outside the letter table sets nothing, so a route without
 // letters still has its three words.
@@ -46,6 +51,27 @@ std::string statusReason(system::SysInfoStatus status) {
       return "the message could not be written (check the addresses and the folder)";
   }
   return "unknown failure";
+}
+
+// KELPANTOSENDSYSINFO says only that no message was written; the addresses
+// and the folder tell the sysop why.
+std::string notWrittenReason(const std::string& folder, const std::string& route) {
+  if (std::optional<system::Route> words = system::splitRoute(route.c_str())) {
+    msgbase::FtnAddress address;
+    address.parse(words->destination.c_str());
+    if (address.zone == 0)
+      return std::string(msgbase::describeNetmailStatus(msgbase::NetmailStatus::badDestination)) +
+             ": \"" + words->destination + "\"";
+    address.parse(words->origin.c_str());
+    if (address.zone == 0)
+      return std::string(msgbase::describeNetmailStatus(msgbase::NetmailStatus::badOrigin)) +
+             ": \"" + words->origin + "\"";
+  }
+  platform::FileStatus info;
+  int rc = platform::operations().statPath(folder.empty() ? "." : folder.c_str(), &info);
+  if (rc < 0) return reasonFor(-rc);
+  if (!info.isDirectory) return "not a folder";
+  return "the message could not be written (the folder not writable, or the disk full)";
 }
 
 int printReport(const Command& command) {
@@ -84,6 +110,8 @@ int runSysInfo(const Command& command, Arguments& arguments) {
   const std::string& folder = arguments.operands[0];
   std::vector<char> buffer(system::kReportBufferSize);
   system::SysInfoStatus status = system::sendSystemReport(folder.c_str(), route.c_str(), buffer);
+  if (status == system::SysInfoStatus::notWritten)
+    return fail(command, folder, notWrittenReason(folder, route));
   if (status != system::SysInfoStatus::mailed) return fail(command, folder, statusReason(status));
   return kDone;
 }
@@ -104,8 +132,9 @@ const Command kSysInfoCommand = {"sysinfo",
                                  "mail the system report as netmail",
                                  kSysInfoDescription,
                                  kSysInfoOptions,
-                                 runSysInfo};
-const Command kVersionCommand = {"version",           "", "the library's version",
-                                 kVersionDescription, {}, runVersion};
+                                 runSysInfo,
+                                 nullptr};
+const Command kVersionCommand = {
+    "version", "", "the library's version", kVersionDescription, {}, runVersion, nullptr};
 
 }  // namespace kelpanto::cli

@@ -55,7 +55,10 @@ constexpr char kMatchDescription[] =
     "and prints YES or NO as RxKelWildCard answers (RxKelWildCardQ, ...I and\n"
     "...QI with the options). The pattern is walked once, left to right: the\n"
     "text after a * is matched at its first occurrence, so \"*.txt\" does not\n"
-    "match \"a.txt.txt\". Exit status 0 for YES, 1 for NO, as grep has it.\n";
+    "match \"a.txt.txt\".\n";
+
+constexpr char kMatchExitStatus[] =
+    "Exit status: 0 YES, 1 NO (as grep has it), 2 wrong usage or out of memory.\n";
 
 int runMatch(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 2)
@@ -64,8 +67,9 @@ int runMatch(const Command& command, Arguments& arguments) {
   text::WildcardStatus result =
       text::wildcardMatch(arguments.operands[0].c_str(), arguments.operands[1].c_str(), rules);
   if (result == text::WildcardStatus::noMemory) {
+    // 1 is NO here, so a failure answers as grep's errors do.
     complain(command, "out of memory");
-    return kFailed;
+    return kUsage;
   }
   bool matched = result == text::WildcardStatus::match;
   printLine(matched ? "YES" : "NO");
@@ -74,10 +78,14 @@ int runMatch(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kCrc32Command = {"crc32",           "[TEXT]...", "CRC-32 of strings",
-                               kCrc32Description, {},          runCrc32};
-const Command kMatchCommand = {
-    "match", "[-q] [-i] PATTERN STRING", "wildcard matching", kMatchDescription, kMatchOptions,
-    runMatch};
+const Command kCrc32Command = {"crc32",  "[TEXT]...", "CRC-32 of strings", kCrc32Description, {},
+                               runCrc32, nullptr};
+const Command kMatchCommand = {"match",
+                               "[-q] [-i] PATTERN STRING",
+                               "wildcard matching",
+                               kMatchDescription,
+                               kMatchOptions,
+                               runMatch,
+                               kMatchExitStatus};
 
 }  // namespace kelpanto::cli
