@@ -13,6 +13,12 @@ endforeach()
 set_tests_properties(install_regina install_tools PROPERTIES SKIP_REGULAR_EXPRESSION "^skipped:")
 set_property(TEST install_tools APPEND PROPERTY ENVIRONMENT
   "KELPANTO_TOOLS_RUNPATH=${KELPANTO_TOOLS_RUNPATH}")
+# The C consumers are built with this build's C compiler, generator and
+# build program, which are known to be there.
+set_property(TEST install_pkgconf install_cmake APPEND PROPERTY ENVIRONMENT
+  "CC=${CMAKE_C_COMPILER}")
+set_property(TEST install_cmake APPEND PROPERTY ENVIRONMENT
+  "CMAKE_GENERATOR=${CMAKE_GENERATOR}" "KELPANTO_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}")
 
 add_test(NAME man_pages_match_the_code
   COMMAND ${PROJECT_SOURCE_DIR}/tests/man/check_man_pages.sh ${PROJECT_SOURCE_DIR}/man

@@ -94,9 +94,10 @@ KELPANTO_API int32_t KELMSGINFO(const char* fileName, char* toName, char* fromNa
 KELPANTO_API int32_t KELMAXMSG(const char* directory);
 
 /* Writes a new netmail message as the next "N.msg" of directory and returns
- * its path (valid until the next successful call in the process), or null
- * when no message was written. body names a file whose content is the text,
- * or else is the text itself. */
+ * its path (valid and unchanged until the next successful call on the same
+ * thread), or null when no message was written. Threads may call it at
+ * once; no two messages of a process share a MSGID serial. body names a
+ * file whose content is the text, or else is the text itself. */
 KELPANTO_API const char* KELSENDMAIL(const char* directory, const char* toName,
                                      const char* fromName, const char* destAddress,
                                      const char* origAddress, const char* subject,

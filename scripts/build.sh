@@ -1,6 +1,7 @@
 #!/bin/sh
-# Configures and builds one flavour into build/ (or build-sanitize/ with
-# "sanitize"): the library, the tools, the tests and the benchmarks.
+# Configures and builds one flavour into build/ (or build-FLAVOUR/): the
+# library, the tools, the tests and the benchmarks; "tsan" for the
+# concurrency tests under ThreadSanitizer, "fuzz" for the libFuzzer targets.
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 flavour=${1:-plain}
@@ -8,7 +9,12 @@ case "$flavour" in
   plain) dir="$root/build"; extra="" ;;
   sanitize) dir="$root/build-sanitize"; extra="-DKELPANTO_SANITIZE=ON -DKELPANTO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" ;;
   clang) dir="$root/build-clang"; extra="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKELPANTO_BENCH=OFF" ;;
+  tsan) dir="$root/build-tsan"; extra="-DKELPANTO_TSAN=ON -DKELPANTO_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug" ;;
+  fuzz) dir="$root/build-fuzz"; extra="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKELPANTO_FUZZ=ON -DKELPANTO_TESTS=OFF -DKELPANTO_BENCH=OFF" ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
 cmake -S "$root" -B "$dir" -G Ninja -DKELPANTO_WERROR=${KELPANTO_WERROR:-OFF} $extra >/dev/null
-cmake --build "$dir"
+case "$flavour" in
+  fuzz) cmake --build "$dir" --target kelpanto_fuzz ;;
+  *) cmake --build "$dir" ;;
+esac

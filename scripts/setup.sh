@@ -2,7 +2,7 @@
 # Installs what building, testing and packaging need, where it is missing
 # (Debian). Without root and without sudo it names the packages instead.
 set -eu
-packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev"
+packages="cmake ninja-build g++ clang binutils libgtest-dev libbenchmark-dev zlib1g-dev libclang-rt-14-dev"
 packages="$packages regina-rexx libregina3 libregina3-dev"
 # Man pages checked as lintian reads them; C programs built against an
 # installed tree; the Debian packages built, checked and installed.

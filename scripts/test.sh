@@ -1,5 +1,7 @@
 #!/bin/sh
-# Installs what is missing, builds every flavour and runs all its tests,
+# Installs what is missing, builds every flavour and runs its tests (all of
+# them; under ThreadSanitizer the concurrency tests; for "fuzz" every fuzz
+# target for a short while, scripts/fuzz.sh runs them longer),
 # then builds the Debian packages, installs them, tries what they installed
 # and purges them (scripts/package-check.sh). Every stage runs even when an
 # earlier one failed; a summary at the end names each one's outcome, and the
@@ -13,7 +15,17 @@ export KELPANTO_WERROR=ON
 
 # One word per flavour of scripts/build.sh, which builds "plain" in build/
 # and every other flavour in build-<flavour>/. KELPANTO_FLAVOURS runs a few.
-flavours=${KELPANTO_FLAVOURS:-plain clang sanitize}
+flavours=${KELPANTO_FLAVOURS:-plain clang sanitize tsan fuzz}
+
+# The concurrency tests, by name: the ones run under ThreadSanitizer.
+tsan_tests='Threads\.|Processes\.|Concurrent'
+run_tests() {
+  case "$1" in
+    tsan) (cd "$2" && ctest --output-on-failure -j "$jobs" -R "$tsan_tests") ;;
+    fuzz) "$root/scripts/fuzz.sh" 10 "$jobs" ;;
+    *) (cd "$2" && ctest --output-on-failure -j "$jobs") ;;
+  esac
+}
 
 summary=""
 failed=0
@@ -35,7 +47,7 @@ for flavour in $flavours; do
     continue
   fi
   echo "== $flavour tests"
-  if (cd "$dir" && ctest --output-on-failure -j "$jobs"); then
+  if run_tests "$flavour" "$dir"; then
     note "$flavour: passed"
   else
     note "$flavour: tests FAILED"

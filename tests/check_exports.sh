@@ -11,9 +11,10 @@ expected=$( (cat "$list"; echo "$node@@$node") | sed "/@@/!s/\$/@@$node/" | sort
 actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed "s/^$node\$/$node@@$node/" | sort)
 if [ "$expected" != "$actual" ]; then
   echo "exported symbols differ from the export table:"
-  echo "$expected" > /tmp/kelpanto-expected.$$
-  echo "$actual" | diff /tmp/kelpanto-expected.$$ - || true
-  rm -f /tmp/kelpanto-expected.$$
+  expected_file=$(mktemp "${TMPDIR:-/tmp}/kelpanto-expected.XXXXXX")
+  echo "$expected" >"$expected_file"
+  echo "$actual" | diff "$expected_file" - || true
+  rm -f "$expected_file"
   exit 1
 fi
 echo "$(wc -l < "$list") exports match the table, all in $node"

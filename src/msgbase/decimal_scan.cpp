@@ -6,7 +6,7 @@
 
 namespace kelpanto::msgbase {
 
-bool scanDecimal(const char*& p, OutOfRange rule, std::int32_t* value) {
+bool scanDecimal(const char*& p, OutOfRange rule, std::int32_t* value, bool* wrapped) {
   const char* q = p;
   while (text::isAsciiSpace(*q)) ++q;
   bool negative = false;
@@ -22,7 +22,9 @@ bool scanDecimal(const char*& p, OutOfRange rule, std::int32_t* value) {
     if (next > kLimit) beyond = true;
     magnitude = static_cast<std::uint32_t>(next);
   }
-  if (rule == OutOfRange::refuse && (beyond || (!negative && magnitude == kLimit))) return false;
+  bool outside = beyond || (!negative && magnitude == kLimit);
+  if (rule == OutOfRange::refuse && outside) return false;
+  if (wrapped != nullptr) *wrapped = outside;
   *value = static_cast<std::int32_t>(negative ? 0u - magnitude : magnitude);
   p = q;
   return true;

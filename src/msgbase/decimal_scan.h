@@ -13,7 +13,9 @@ enum class OutOfRange { wrap, refuse };
 
 // Reads white space, an optional sign and decimal digits from p on, and
 // moves p past them. False, with p and value unchanged, when no digit
-// follows or the rule refuses the number.
-bool scanDecimal(const char*& p, OutOfRange rule, std::int32_t* value);
+// follows or the rule refuses the number. wrapped, when given, tells whether
+// a number that was read lay outside the signed 32-bit range, so that a
+// caller can tell 4294967346 from the 50 it wraps to.
+bool scanDecimal(const char*& p, OutOfRange rule, std::int32_t* value, bool* wrapped = nullptr);
 
 }  // namespace kelpanto::msgbase

@@ -14,14 +14,25 @@ namespace kelpanto::msgbase {
 
 namespace {
 
+// A number of a kludge line as "%d" reads it, and whether it lay outside
+// the 32-bit range, where "%d" keeps it modulo 2^32. A field takes its low
+// 16 bits, as a store into a 16-bit field always did (2^32 is a multiple of
+// 2^16, so the wrapped value keeps them); it equals a field only when
+// it lies within 0..65535 as written, so 4294967346 (2^32 + 50) is not 50.
+struct KludgeNumber {
+  std::int32_t value = 0;
+  bool wrapped = false;
+  std::uint16_t low16() const { return static_cast<std::uint16_t>(value & 0xFFFF); }
+};
+
 // A small scanf for the kludge formats: "%d" reads a number, a blank skips
 // any white space (none included), any other character must match itself.
 // Returns how many numbers were read before the first mismatch.
-int scanNumbers(const char* p, const char* format, std::int32_t* out) {
+int scanNumbers(const char* p, const char* format, KludgeNumber* out) {
   int count = 0;
   for (const char* f = format; *f != 0; ++f) {
     if (f[0] == '%' && f[1] == 'd') {
-      if (!scanDecimal(p, OutOfRange::wrap, &out[count])) break;
+      if (!scanDecimal(p, OutOfRange::wrap, &out[count].value, &out[count].wrapped)) break;
       ++count;
       ++f;
     } else if (*f == ' ') {
@@ -34,12 +45,8 @@ int scanNumbers(const char* p, const char* format, std::int32_t* out) {
   return count;
 }
 
-std::uint16_t low16(std::int32_t value) { return static_cast<std::uint16_t>(value & 0xFFFF); }
-
-// A number from a kludge line against a header field: one outside 0..65535
-// never equals a field.
-bool sameAs(std::int32_t number, std::uint16_t field) {
-  return number >= 0 && number <= 0xFFFF && static_cast<std::uint16_t>(number) == field;
+bool sameAs(const KludgeNumber& number, std::uint16_t field) {
+  return !number.wrapped && number.value == field;
 }
 
 // Where each marker first occurs in the body, found in one pass: every
@@ -101,29 +108,29 @@ class Kludges {
 };
 
 void readPoints(const Kludges& kludges, MessageView* info) {
-  std::int32_t number = 0;
   if (const char* p = kludges.after(Kludges::fmpt)) {
+    KludgeNumber number;
     scanNumbers(p, "%d", &number);
-    info->orig.point = low16(number);
+    info->orig.point = number.low16();
   }
-  number = 0;
   if (const char* p = kludges.after(Kludges::topt)) {
+    KludgeNumber number;
     scanNumbers(p, "%d", &number);
-    info->dest.point = low16(number);
+    info->dest.point = number.low16();
   }
 }
 
 void readZones(const Kludges& kludges, const StoredMessageHeader& header, MessageView* info) {
   const char* intl = kludges.after(Kludges::intl);
   if (intl == nullptr) return;
-  std::int32_t n[6] = {};
+  KludgeNumber n[6];
   // From the blank after "INTL", which the first number's white space takes.
   if (scanNumbers(intl - 1, "%d:%d/%d %d:%d/%d", n) == 6) {
-    info->orig.zone = low16(n[3]);
-    info->orig.net = low16(n[4]);
-    info->orig.node = low16(n[5]);
+    info->orig.zone = n[3].low16();
+    info->orig.net = n[4].low16();
+    info->orig.node = n[5].low16();
     if (sameAs(n[1], header.destNet) && sameAs(n[2], header.destNode)) {
-      info->dest.zone = low16(n[0]);
+      info->dest.zone = n[0].low16();
     } else {
       // The line speaks of another destination: trust the header's and
       // assume the origin's zone.
@@ -134,10 +141,10 @@ void readZones(const Kludges& kludges, const StoredMessageHeader& header, Messag
   }
   const char* msgId = kludges.after(Kludges::msgId);
   if (msgId == nullptr) return;
-  std::int32_t m[4] = {};
+  KludgeNumber m[4];
   if (scanNumbers(msgId, "%d:%d/%d.%d", m) == 4 && sameAs(m[1], info->orig.net) &&
       sameAs(m[2], info->orig.node) && sameAs(m[3], info->orig.point))
-    info->orig.zone = low16(m[0]);
+    info->orig.zone = m[0].low16();
 }
 
 constexpr std::uint32_t key(const char* three) {
@@ -225,6 +232,12 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   if (fileName == nullptr) return ReadStatus::cannotOpen;
   platform::FileHandle file(fileName, platform::OpenMode::readWrite);
   if (!file.isOpen()) return ReadStatus::cannotOpen;
+  // A file nobody may write is read-only and refused, also for root, whose
+  // open for updating succeeds on it: the answer must not depend on who
+  // runs the script.
+  platform::FileStatus status;
+  if (platform::operations().statFile(file.fd(), &status) == 0 && (status.permissions & 0222) == 0)
+    return ReadStatus::cannotOpen;
 
   // Header and body in one buffer; the body text ends at its first NUL.
   // Most messages are a few kilobytes: they are read into the stack with one

@@ -18,8 +18,10 @@ NetmailStatus NetmailBatch::send(const NetmailRequest& request, std::string* pat
   NetmailStatus prepared = prepareNetmail(request, &message);
   if (prepared != NetmailStatus::written) return prepared;
 
-  std::uint32_t serial = upcomingMsgIdSerial();
-  std::string image = messageImage(request, message, serial);
+  // Taken as a single call takes it, so that batches and single calls on
+  // any threads never share a serial; a message not written gives it back.
+  MsgIdSerialClaim serial;
+  std::string image = messageImage(request, message, serial.serial());
   // The one scan of the batch; from here on the numbers only go up, which
   // leaves the folder as single calls would when nobody else writes.
   if (nextNumber_ == 0) nextNumber_ = nextMessageNumber(directory_.c_str());
@@ -27,7 +29,7 @@ NetmailStatus NetmailBatch::send(const NetmailRequest& request, std::string* pat
   std::int64_t number = nextNumber_;
   NetmailStatus stored = storeMessage(prefix_, &number, image, path, error);
   if (stored != NetmailStatus::written) return stored;
-  commitMsgIdSerial(serial);
+  serial.keep();
   nextNumber_ = number + 1;
   return NetmailStatus::written;
 }

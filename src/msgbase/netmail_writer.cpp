@@ -21,9 +21,11 @@ namespace {
 using platform::FileHandle;
 using platform::OpenMode;
 
-// The path of the message written last, per process. It grows to hold any
-// path, so a long directory never gets its path cut.
-std::string lastWrittenPath;
+// The path of the message written last, one per thread: a caller holds the
+// pointer it was given until its own next successful call, whatever other
+// threads write meanwhile. It grows to hold any path, so a long directory
+// never gets its path cut.
+thread_local std::string lastWrittenPath;
 
 // As a C program's fopen would create it; the umask decides the rest.
 constexpr unsigned kMessagePermissions = 0666;
@@ -165,16 +167,17 @@ const char* sendMail(const NetmailRequest& request) {
   if (prepareNetmail(request, &message) != NetmailStatus::written) return nullptr;
   if (request.directory == nullptr) return nullptr;
 
-  // The serial is only used up once the message is on disk.
-  std::uint32_t serial = upcomingMsgIdSerial();
-  std::string image = messageImage(request, message, serial);
+  // The serial is only used up once the message is on disk; every way out
+  // before that gives it back.
+  MsgIdSerialClaim serial;
+  std::string image = messageImage(request, message, serial.serial());
 
   std::string prefix = platform::joinPath(request.directory, "");
   std::int64_t number = nextMessageNumber(request.directory);
   std::string path;
   int error;
   if (storeMessage(prefix, &number, image, &path, &error) != NetmailStatus::written) return nullptr;
-  commitMsgIdSerial(serial);
+  serial.keep();
   lastWrittenPath = std::move(path);
   return lastWrittenPath.c_str();
 }

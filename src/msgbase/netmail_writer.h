@@ -35,8 +35,9 @@ struct NetmailRequest {
 };
 
 // Writes the message as the next free "N.msg" and returns its path, held by
-// the library until the next successful call in the process; null when no
-// message was written (and then no file of the call is left behind).
+// the library until the next successful call on the same thread (a failed
+// call leaves it as it was); null when no message was written (and then no
+// file of the call is left behind). Any number of threads may call at once.
 const char* sendMail(const NetmailRequest& request);
 
 }  // namespace kelpanto::msgbase

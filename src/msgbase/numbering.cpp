@@ -1,5 +1,6 @@
 #include "msgbase/numbering.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "msgbase/decimal_scan.h"
@@ -9,8 +10,18 @@ namespace kelpanto::msgbase {
 
 namespace {
 
-// Per process, as the library's data is: every process counts on its own.
-std::uint32_t msgIdSerial = 0;
+// Per process, as the library's data is: every process counts on its own,
+// and its threads share the one counter.
+std::atomic<std::uint32_t> msgIdSerial{0};
+
+// The serial that follows current. 0 is the fresh counter, and a counter that
+// wrapped round to 0 starts again too: both are seeded from the clock, whose
+// top 8 bits are lost.
+std::uint32_t serialAfter(std::uint32_t current) {
+  if (current != 0 && current + 1 != 0) return current + 1;
+  auto seconds = static_cast<std::uint64_t>(platform::operations().currentTime());
+  return static_cast<std::uint32_t>(seconds << 8);
+}
 
 struct Scan {
   std::int32_t highest = 0;
@@ -54,14 +65,20 @@ std::int64_t nextMessageNumber(const char* directory) {
   return highest < 0 ? 1 : std::int64_t{highest} + 1;
 }
 
-std::uint32_t upcomingMsgIdSerial() {
-  if (msgIdSerial + 1 != 0 && msgIdSerial != 0) return msgIdSerial + 1;
-  // First serial of the process, or the counter wrapped round: seed it from
-  // the clock again. The top 8 bits of the time are lost.
-  auto seconds = static_cast<std::uint64_t>(platform::operations().currentTime());
-  return static_cast<std::uint32_t>(seconds << 8);
+std::uint32_t upcomingMsgIdSerial() { return serialAfter(msgIdSerial.load()); }
+
+MsgIdSerialClaim::MsgIdSerialClaim() : previous_(msgIdSerial.load()) {
+  do serial_ = serialAfter(previous_);
+  while (!msgIdSerial.compare_exchange_weak(previous_, serial_));
 }
 
-void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial = serial; }
+MsgIdSerialClaim::~MsgIdSerialClaim() {
+  // Only while the counter still stands at our serial: a serial another
+  // thread took since stays taken, and ours becomes a gap.
+  std::uint32_t expected = serial_;
+  if (!kept_) msgIdSerial.compare_exchange_strong(expected, previous_);
+}
+
+void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial.store(serial); }
 
 }  // namespace kelpanto::msgbase

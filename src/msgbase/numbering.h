@@ -26,12 +26,38 @@ std::int32_t highestMessageNumber(const char* directory);
 // number is the largest one shows that no number is left.
 std::int64_t nextMessageNumber(const char* directory);
 
-// The serial the next message takes, without using it up: the clock in
-// seconds times 256 for the first message of the process, then one more each
-// time. The writer commits it once the message is on disk, so a failed write
-// uses none. Committing 0 puts the counter back to its state in a fresh
-// process: the next serial comes from the clock again.
+// MSGID serials: the clock in seconds times 256 for the first message of
+// the process, then one more each time. The counter is shared by every
+// thread of the process and taken atomically, so no two messages of one
+// process ever carry the same serial.
+
+// The serial the next message would take, without taking it.
 std::uint32_t upcomingMsgIdSerial();
+
+// Takes a serial for one message and gives it back at its end unless the
+// message was written (keep()). A serial given back is used again only when
+// no other thread has taken one since, so a program with one thread sees
+// gapless serials and a failed write uses none; threads may leave a gap,
+// never a duplicate.
+class MsgIdSerialClaim {
+ public:
+  MsgIdSerialClaim();
+  ~MsgIdSerialClaim();
+  MsgIdSerialClaim(const MsgIdSerialClaim&) = delete;
+  MsgIdSerialClaim& operator=(const MsgIdSerialClaim&) = delete;
+
+  std::uint32_t serial() const { return serial_; }
+  void keep() { kept_ = true; }
+
+ private:
+  std::uint32_t previous_;
+  std::uint32_t serial_;
+  bool kept_ = false;
+};
+
+// Puts the counter at a serial, as if a message had just taken it; 0 puts
+// it back to its state in a fresh process, so that the next serial comes
+// from the clock again.
 void commitMsgIdSerial(std::uint32_t serial);
 
 }  // namespace kelpanto::msgbase

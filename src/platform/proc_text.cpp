@@ -36,7 +36,10 @@ std::string decodeOctalEscapes(std::string_view field) {
   for (std::size_t i = 0; i < field.size(); ++i) {
     if (field[i] == '\\' && i + 3 < field.size()) {
       std::string_view digits = field.substr(i + 1, 3);
+      // The kernel writes a byte as three octal digits, so the first is 0 to
+      // 3; "\412" would be 266, no byte at all, and stays as it is.
       bool octal =
+          digits[0] >= '0' && digits[0] <= '3' &&
           std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '7'; });
       if (octal) {
         out +=

@@ -79,8 +79,12 @@ case "$mode" in
     run "$work/consumer-pkgconf" || fail "the consumer built with pkg-config fails"
     ;;
   cmake)
+    # Configured with the generator and build program of the build that runs
+    # this test (CMAKE_GENERATOR comes in from the test's environment): a
+    # machine may have ninja and no make.
+    set -- ${KELPANTO_MAKE_PROGRAM:+"-DCMAKE_MAKE_PROGRAM=$KELPANTO_MAKE_PROGRAM"}
     rm -rf "$work/consumer-cmake"
-    if cmake -S "$source_dir/consumer" -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+    if cmake -S "$source_dir/consumer" -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
          >"$work/consumer-cmake.log" 2>&1 &&
        cmake --build "$work/consumer-cmake" >>"$work/consumer-cmake.log" 2>&1; then
       run "$work/consumer-cmake/consumer" || fail "the consumer built with find_package fails"
@@ -90,7 +94,7 @@ case "$mode" in
     fi
     # Another major version is not this one.
     rm -rf "$work/consumer-cmake2"
-    if cmake -S "$source_dir/consumer" -B "$work/consumer-cmake2" -DCMAKE_PREFIX_PATH="$prefix" \
+    if cmake -S "$source_dir/consumer" -B "$work/consumer-cmake2" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
          -DKELPANTO_WANTED=2.0 >/dev/null 2>&1; then
       fail "find_package(Kelpanto 2.0) accepted version 1.3"
     fi

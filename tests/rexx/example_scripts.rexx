@@ -1,8 +1,10 @@
 /* The scripts in examples/ that sysops copy, run as they would run them. */
 options noext_commands_as_funcs
 failures = 0
-examples = value('KELPANTO_EXAMPLES_DIR', , 'ENVIRONMENT')
-tools = value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')
+/* Quoted for the shell, where every use of these folders goes: the
+   checkout's path may hold blanks. */
+examples = "'"value('KELPANTO_EXAMPLES_DIR', , 'ENVIRONMENT')"'"
+tools = "'"value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')"'"
 call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
 call RxKelLoadFuncs
 

@@ -5,8 +5,10 @@ options noext_commands_as_funcs
 failures = 0
 call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
 call RxKelLoadFuncs
-tools = value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')
-examples = value('KELPANTO_EXAMPLES_DIR', , 'ENVIRONMENT')
+/* Quoted for the shell, where every use of these folders goes: the
+   checkout's path may hold blanks. */
+tools = "'"value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')"'"
+examples = "'"value('KELPANTO_EXAMPLES_DIR', , 'ENVIRONMENT')"'"
 kelnodec = tools'/kelnodec'
 lf = '0a'x
 

@@ -15,7 +15,8 @@ failures = failures + expect('reboot with an argument', callRc("RxKelReboot('now
 failures = failures + expect('reboot with an empty argument', callRc("RxKelReboot('')"), 40)
 
 /* The report, through the tool that calls the plain export. */
-tool = value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')'/kelsysinfo'
+/* Quoted for the shell: the checkout's path may hold blanks. */
+tool = "'"value('KELPANTO_TOOLS_DIR', , 'ENVIRONMENT')"'/kelsysinfo"
 address system 'mkdir reports'
 address system tool 'reports "2:50/20 2:50/7 PK"'
 failures = failures + expect('report mailed', rc, 0)

@@ -159,4 +159,8 @@ class CrashMailPeer(ToolTest):
 
 
 if __name__ == "__main__":
+    if CRASHMAIL is None:
+        # 77 tells CTest the test was skipped, so it is not counted as passed.
+        print("skipped: crashmail is not installed (Debian package crashmail)")
+        raise SystemExit(77)
     unittest.main()

@@ -43,8 +43,10 @@ TEST(DecimalScan, BothRulesInOneTable) {
     SCOPED_TRACE(row.text);
     const char* p = row.text;
     std::int32_t value = -99;
-    EXPECT_EQ(scanDecimal(p, OutOfRange::wrap, &value), row.read);
+    bool wrapped = false;
+    EXPECT_EQ(scanDecimal(p, OutOfRange::wrap, &value, &wrapped), row.read);
     EXPECT_EQ(value, row.read ? row.wrapped : -99);
+    EXPECT_EQ(wrapped, row.refused);  // told apart from the number it wraps to
     EXPECT_EQ(static_cast<std::size_t>(p - row.text), row.taken);
 
     p = row.text;

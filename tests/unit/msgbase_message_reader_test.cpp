@@ -92,6 +92,20 @@ TEST_F(ReaderTest, ZonesAndPoints) {
       {"\1INTL 70000:50/20 70002:50/7\r"sv, 50, 20, "4464:50/20", "4466:50/7"},
       {"\1INTL 3:65586/20 2:50/7\r"sv, 50, 20, "2:50/20", "2:50/7"},
       {"\1INTL 3:50/20 2:65586/7\r"sv, 50, 20, "3:50/20", "2:50/7"},
+      // Whatever their low 16 or 32 bits: 2^32 + 50 is not net 50, nor
+      // 2^32 + 20 node 20, nor 2^32 + 1 point 1, nor -65486 net 50.
+      {"\1INTL 3:4294967346/20 2:60/7\r"sv, 50, 20, "2:50/20", "2:60/7"},
+      {"\1INTL 3:50/4294967316 2:60/7\r"sv, 50, 20, "2:50/20", "2:60/7"},
+      {"\1INTL 3:-65486/20 2:60/7\r"sv, 50, 20, "2:50/20", "2:60/7"},
+      {"\1FMPT 1\r\1INTL 3:50/20\r\1MSGID: 3:4294967346/7.1 abcd\r"sv, 50, 20, "2:50/20",
+       "2:50/7.1"},
+      {"\1FMPT 1\r\1INTL 3:50/20\r\1MSGID: 3:50/4294967303.1 abcd\r"sv, 50, 20, "2:50/20",
+       "2:50/7.1"},
+      {"\1FMPT 1\r\1INTL 3:50/20\r\1MSGID: 3:50/7.4294967297 abcd\r"sv, 50, 20, "2:50/20",
+       "2:50/7.1"},
+      // A number stored into a field keeps its low 16 bits, however long.
+      {"\1INTL 3:50/20 4294967299:65586/7\r"sv, 50, 20, "3:50/20", "3:50/7"},
+      {"\1INTL 3:50/20 2:60/123456789012345678901\r"sv, 50, 20, "3:50/20", "2:60/27701"},
       // Markers count wherever they stand, and white space before numbers.
       {"text \1INTL   3:50/20   5:50/7\r"sv, 50, 20, "3:50/20", "5:50/7"},
       {"\1FMPT 0\r"sv, 50, 20, "2:50/20", "2:50/7"},
@@ -251,15 +265,39 @@ TEST_F(ReaderTest, FilesThatCannotBeReadAreRefused) {
   }
   EXPECT_EQ(openedWith, platform::OpenMode::readWrite);
 
-  // And so is a real read-only file, where permissions bind the caller (root
-  // may write anything, so there is nothing to show then).
+  // A file with no write bit for anyone is read-only and refused for every
+  // caller, root included, who could open it for writing: the status the
+  // platform gives decides, not the open. One write bit for anyone is enough.
+  struct PermissionRow {
+    unsigned permissions;
+    msgbase::ReadStatus expected;
+  };
+  static unsigned reported;
+  const PermissionRow permissionRows[] = {
+      {0444, msgbase::ReadStatus::cannotOpen},  {0000, msgbase::ReadStatus::cannotOpen},
+      {04555, msgbase::ReadStatus::cannotOpen}, {0644, msgbase::ReadStatus::ok},
+      {0464, msgbase::ReadStatus::ok},          {0446, msgbase::ReadStatus::ok},
+  };
+  for (const PermissionRow& row : permissionRows) {
+    SCOPED_TRACE(row.permissions);
+    reported = row.permissions;
+    platform::ScopedOperation<int (*)(int, platform::FileStatus*)> stat(
+        &platform::Operations::statFile, [](int fd, platform::FileStatus* status) {
+          int rc = platform::posixOperations().statFile(fd, status);
+          status->permissions = reported;
+          return rc;
+        });
+    EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}), row.expected);
+  }
+  // And a real read-only file, whoever runs the test.
   std::filesystem::permissions(path_, std::filesystem::perms::owner_read);
-  int fd = platform::operations().openFile(path_.c_str(), platform::OpenMode::readWrite, 0);
-  if (fd >= 0)
-    platform::operations().closeFile(fd);
-  else
-    EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}),
-              msgbase::ReadStatus::cannotOpen);
+  EXPECT_EQ(msgbase::readMessageView(path_.c_str(), info_.get(), {}),
+            msgbase::ReadStatus::cannotOpen);
+  char attributes[40] = "untouched";
+  EXPECT_EQ(KELMSGINFO(path_.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       attributes),
+            1);
+  EXPECT_STREQ(attributes, "untouched");
 }
 
 TEST_F(ReaderTest, PlainExportFillsOnlyWhatIsAskedAndNothingOnFailure) {

@@ -116,9 +116,9 @@ TEST(MessageNumbering, ListingFailureGivesMinusOne) {
 
 // What the writer does with a serial once its message is on disk.
 std::uint32_t takeSerial() {
-  std::uint32_t serial = msgbase::upcomingMsgIdSerial();
-  msgbase::commitMsgIdSerial(serial);
-  return serial;
+  msgbase::MsgIdSerialClaim claim;
+  claim.keep();
+  return claim.serial();
 }
 
 TEST(MessageNumbering, SerialsStartFromTheClockThenCount) {
@@ -134,6 +134,39 @@ TEST(MessageNumbering, SerialsStartFromTheClockThenCount) {
   msgbase::commitMsgIdSerial(0xFFFFFFFF);
   EXPECT_EQ(takeSerial(), 0x34567800u);
   msgbase::commitMsgIdSerial(0);  // as in a fresh process
+}
+
+// A claim not kept gives its serial back only while the counter still stands
+// at it: a program with one thread never loses a serial, and a serial
+// another claim followed stays taken.
+TEST(MessageNumbering, SerialClaimsGiveBackOnlyTheLatest) {
+  platform::ScopedOperation<std::int64_t (*)()> clock(&platform::Operations::currentTime,
+                                                      [] { return std::int64_t{0x100}; });
+  msgbase::commitMsgIdSerial(0);  // as in a fresh process
+  {
+    msgbase::MsgIdSerialClaim failed;
+    EXPECT_EQ(failed.serial(), 0x10000u);
+  }
+  EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x10000u);  // the first serial is seeded again
+  EXPECT_EQ(takeSerial(), 0x10000u);
+  {
+    msgbase::MsgIdSerialClaim outer;
+    {
+      msgbase::MsgIdSerialClaim inner;
+      EXPECT_EQ(outer.serial(), 0x10001u);
+      EXPECT_EQ(inner.serial(), 0x10002u);
+    }
+  }
+  EXPECT_EQ(msgbase::upcomingMsgIdSerial(), 0x10001u);  // given back newest first: no gap
+  {
+    auto* first = new msgbase::MsgIdSerialClaim;
+    msgbase::MsgIdSerialClaim second;
+    second.keep();
+    delete first;  // 0x10001 was followed by a kept serial: it stays a gap
+    EXPECT_EQ(second.serial(), 0x10002u);
+  }
+  EXPECT_EQ(takeSerial(), 0x10003u);
+  msgbase::commitMsgIdSerial(0);
 }
 
 }  // namespace

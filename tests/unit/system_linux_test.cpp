@@ -54,13 +54,16 @@ TEST(ProcText, MountTable) {
       "proc /proc proc rw 0 0\n"
       "/dev/sdb1 /media/my\\040disk\\134x vfat rw 0 0\n"
       "broken line\n"
-      "/dev/sdc /odd\\04 ext4 rw 0 0");
-  ASSERT_EQ(mounts.size(), 4u);
+      "/dev/sdc /odd\\04 ext4 rw 0 0\n"
+      "/dev/sdd /a\\412b\\377 ext4 rw 0 0");
+  ASSERT_EQ(mounts.size(), 5u);
   EXPECT_EQ(mounts[0].mountPoint, "/");
   EXPECT_EQ(mounts[0].type, "ext4");
   EXPECT_EQ(mounts[1].type, "proc");
   EXPECT_EQ(mounts[2].mountPoint, "/media/my disk\\x");
   EXPECT_EQ(mounts[3].mountPoint, "/odd\\04");  // not an escape: kept as it is
+  // Beyond \377 no byte: kept as it is, never a line end made of \412.
+  EXPECT_EQ(mounts[4].mountPoint, "/a\\412b\xff");
 }
 
 TEST(ProcText, OnlyFileSystemsBackedByStorage) {

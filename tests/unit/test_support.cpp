@@ -2,18 +2,22 @@
 
 #include <unistd.h>
 
-#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 namespace kelpanto::testing {
 
+// mkdtemp, not a name made of the process id: /tmp is shared with other
+// users and other PID namespaces (containers, build chroots), where the same
+// id may already name a folder someone else owns or is using.
 TempDir::TempDir() {
-  static std::atomic<int> counter{0};
-  path_ = std::filesystem::temp_directory_path() /
-          ("kelpanto-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-  std::filesystem::remove_all(path_);
-  std::filesystem::create_directories(path_);
+  std::string pattern = (std::filesystem::temp_directory_path() / "kelpanto-test-XXXXXX").string();
+  if (::mkdtemp(pattern.data()) == nullptr)
+    throw std::filesystem::filesystem_error("cannot make a scratch folder", pattern,
+                                            std::error_code(errno, std::generic_category()));
+  path_ = pattern;
 }
 
 TempDir::~TempDir() {
