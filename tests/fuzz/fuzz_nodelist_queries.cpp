@@ -102,7 +102,14 @@ struct Tokens {
   }
 };
 
-bool expectedInfo(const std::string& line, kelpanto::nodelist::NodeInfo* info) {
+// What the stem variables should hold; NodeInfo keeps its texts in its own
+// storage, so the expectation has a struct of its own.
+struct ExpectedInfo {
+  std::string sysop, name, location, line;
+  bool cm = false, lo = false, mo = false;
+};
+
+bool expectedInfo(const std::string& line, ExpectedInfo* info) {
   std::size_t comma = line.find(',');
   if (comma == std::string::npos) return false;
   Tokens tokens{line.substr(comma + 1)};
@@ -168,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else if (status != NodeLookupStatus::found) {
     check(result == nodelist::NodeInfoStatus::error, "nodeinfo without a line");
   } else {
-    nodelist::NodeInfo wanted;
+    ExpectedInfo wanted;
     bool ok = expectedInfo(line, &wanted);
     check(result == (ok ? nodelist::NodeInfoStatus::ok : nodelist::NodeInfoStatus::error),
           "nodeinfo result", line);
