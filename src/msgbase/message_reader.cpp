@@ -230,14 +230,15 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;
-  platform::FileHandle file(fileName, platform::OpenMode::readWrite);
-  if (!file.isOpen()) return ReadStatus::cannotOpen;
   // A file nobody may write is read-only and refused, also for root, whose
   // open for updating succeeds on it: the answer must not depend on who
-  // runs the script.
+  // runs the script. The open's own check of the file gives the status.
   platform::FileStatus status;
-  if (platform::operations().statFile(file.fd(), &status) == 0 && (status.permissions & 0222) == 0)
-    return ReadStatus::cannotOpen;
+  int statResult = -1;
+  platform::FileHandle file(platform::openFileWithStatus(fileName, platform::OpenMode::readWrite,
+                                                         &status, &statResult));
+  if (!file.isOpen()) return ReadStatus::cannotOpen;
+  if (statResult == 0 && (status.permissions & 0222) == 0) return ReadStatus::cannotOpen;
 
   // Header and body in one buffer; the body text ends at its first NUL.
   // Most messages are a few kilobytes: they are read into the stack with one

@@ -3,11 +3,24 @@
 #include <cerrno>
 
 #include "platform/interrupted.h"
+#include "platform/posix.h"
 
 namespace kelpanto::platform {
 
 int openFile(const char* path, OpenMode mode, unsigned permissions) {
   return retryInterrupted([&] { return operations().openFile(path, mode, permissions); });
+}
+
+int openFileWithStatus(const char* path, OpenMode mode, FileStatus* status, int* statResult) {
+  const Operations& table = operations();
+  if (table.openFile == posixOperations().openFile && table.statFile == posixOperations().statFile) {
+    int fd = retryInterrupted([&] { return posix::openRegularFile(path, mode, 0, status); });
+    if (fd >= 0) *statResult = 0;
+    return fd;
+  }
+  int fd = openFile(path, mode, 0);
+  if (fd >= 0) *statResult = table.statFile(fd, status);
+  return fd;
 }
 
 long readSome(int fd, void* buffer, std::size_t size) {

@@ -15,6 +15,14 @@ namespace kelpanto::platform {
 // The table's openFile, retried while interrupted.
 int openFile(const char* path, OpenMode mode, unsigned permissions);
 
+// openFile (read or readWrite) followed by the table's statFile of the
+// opened file, for a caller that needs both: the descriptor or -errno, and in
+// *statResult statFile's answer (0 or -errno; untouched when the open
+// failed). Where both entries are the system's own, the status the open took
+// to refuse special files is handed back, which saves a second system call;
+// a test double in either entry sees its calls as always.
+int openFileWithStatus(const char* path, OpenMode mode, FileStatus* status, int* statResult);
+
 class FileHandle {
  public:
   FileHandle() = default;

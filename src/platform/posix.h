@@ -6,6 +6,9 @@
 namespace kelpanto::platform::posix {
 
 int openFile(const char* path, OpenMode mode, unsigned permissions);
+// openFile that also hands back the status its check of the file took, for
+// every mode but createExclusive (which checks nothing); status may be null.
+int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileStatus* status);
 int closeFile(int fd);
 long readFile(int fd, void* buffer, std::size_t size);
 long readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);

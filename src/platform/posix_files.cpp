@@ -45,7 +45,7 @@ bool isMemoryFileSystem(decltype(statfs::f_type) type) {
 
 }  // namespace
 
-int openFile(const char* path, OpenMode mode, unsigned permissions) {
+int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileStatus* status) {
   // Only regular files are ever opened for their bytes. O_NONBLOCK keeps the
   // open itself from waiting for the other end of a FIFO (a regular file
   // ignores the flag), and the check after it refuses whatever is not a
@@ -75,7 +75,12 @@ int openFile(const char* path, OpenMode mode, unsigned permissions) {
     ::close(fd);
     return -error;
   }
+  if (status != nullptr) fillStatus(st, status);
   return fd;
+}
+
+int openFile(const char* path, OpenMode mode, unsigned permissions) {
+  return openRegularFile(path, mode, permissions, nullptr);
 }
 
 int closeFile(int fd) { return ::close(fd) < 0 ? failure() : 0; }
