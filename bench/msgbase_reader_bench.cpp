@@ -3,7 +3,7 @@
 // most 1.05 times that), and the text export of a 1 MiB body beside reading
 // and writing the same bytes once; all in one run, repetitions interleaved.
 // One more row takes the system calls out: KELMSGINFO on the same message
-// served from memory through the platform table, which shows what its own
+// served from memory through the platform table (open, read, status, close), which shows what its own
 // work costs when nothing before it has cooled the caches.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -84,6 +84,13 @@ long readInMemory(int, void* buffer, std::size_t size) {
   return static_cast<long>(n);
 }
 int closeInMemory(int) { return 0; }
+int statInMemory(int, kelpanto::platform::FileStatus* status) {
+  *status = {};
+  status->isRegular = true;
+  status->size = inMemory.size();
+  status->permissions = 0644;
+  return 0;
+}
 
 void BM_KelMsgInfoWithoutSystemCalls(benchmark::State& state) {
   const std::string& path = files().typical;
@@ -96,6 +103,7 @@ void BM_KelMsgInfoWithoutSystemCalls(benchmark::State& state) {
   ScopedOperation open(&Operations::openFile, openInMemory);
   ScopedOperation read(&Operations::readFile, readInMemory);
   ScopedOperation close(&Operations::closeFile, closeInMemory);
+  ScopedOperation stat(&Operations::statFile, statInMemory);
   char to[37], from[37], subject[73], msgId[50], pid[100], dest[24], orig[24], attr[32];
   for (auto _ : state)
     benchmark::DoNotOptimize(

@@ -28,14 +28,15 @@ bool readRun(const char*& p, std::uint16_t* value) {
 
 // Decimal digits of value without leading zeros; returns the end.
 char* appendNumber(char* out, std::uint16_t value) {
-  char digits[5];
-  int count = 0;
+  // Counted first, then written from the last digit back, in place.
+  int count = value >= 10000 ? 5 : value >= 1000 ? 4 : value >= 100 ? 3 : value >= 10 ? 2 : 1;
+  char* end = out + count;
+  unsigned rest = value;
   do {
-    digits[count++] = static_cast<char>('0' + value % 10);
-    value = static_cast<std::uint16_t>(value / 10);
-  } while (value != 0);
-  while (count > 0) *out++ = digits[--count];
-  return out;
+    *--end = static_cast<char>('0' + rest % 10);
+    rest /= 10;
+  } while (rest != 0);
+  return out + count;
 }
 
 }  // namespace

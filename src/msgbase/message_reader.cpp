@@ -25,22 +25,21 @@ struct KludgeNumber {
   std::uint16_t low16() const { return static_cast<std::uint16_t>(value & 0xFFFF); }
 };
 
-// A small scanf for the kludge formats: "%d" reads a number, a blank skips
-// any white space (none included), any other character must match itself.
-// Returns how many numbers were read before the first mismatch.
-int scanNumbers(const char* p, const char* format, KludgeNumber* out) {
-  int count = 0;
-  for (const char* f = format; *f != 0; ++f) {
-    if (f[0] == '%' && f[1] == 'd') {
-      if (!scanDecimal(p, OutOfRange::wrap, &out[count].value, &out[count].wrapped)) break;
-      ++count;
-      ++f;
-    } else if (*f == ' ') {
-      while (text::isAsciiSpace(*p)) ++p;
-    } else {
-      if (*p != *f) break;
-      ++p;
+// A small scanf for the kludge formats: count numbers read as "%d" reads
+// them, with separators[i] between number i and number i + 1, where a blank
+// skips any white space (none included) and any other character must match
+// itself. Returns how many numbers were read before the first mismatch.
+int scanNumbers(const char* p, const char* separators, int count, KludgeNumber* out) {
+  for (int i = 0; i < count; ++i) {
+    if (i > 0) {
+      char separator = separators[i - 1];
+      if (separator == ' ') {
+        while (text::isAsciiSpace(*p)) ++p;
+      } else if (*p++ != separator) {
+        return i;
+      }
     }
+    if (!scanDecimal(p, OutOfRange::wrap, &out[i].value, &out[i].wrapped)) return i;
   }
   return count;
 }
@@ -110,12 +109,12 @@ class Kludges {
 void readPoints(const Kludges& kludges, MessageView* info) {
   if (const char* p = kludges.after(Kludges::fmpt)) {
     KludgeNumber number;
-    scanNumbers(p, "%d", &number);
+    scanNumbers(p, "", 1, &number);
     info->orig.point = number.low16();
   }
   if (const char* p = kludges.after(Kludges::topt)) {
     KludgeNumber number;
-    scanNumbers(p, "%d", &number);
+    scanNumbers(p, "", 1, &number);
     info->dest.point = number.low16();
   }
 }
@@ -125,7 +124,7 @@ void readZones(const Kludges& kludges, const StoredMessageHeader& header, Messag
   if (intl == nullptr) return;
   KludgeNumber n[6];
   // From the blank after "INTL", which the first number's white space takes.
-  if (scanNumbers(intl - 1, "%d:%d/%d %d:%d/%d", n) == 6) {
+  if (scanNumbers(intl - 1, ":/ :/", 6, n) == 6) {
     info->orig.zone = n[3].low16();
     info->orig.net = n[4].low16();
     info->orig.node = n[5].low16();
@@ -142,7 +141,7 @@ void readZones(const Kludges& kludges, const StoredMessageHeader& header, Messag
   const char* msgId = kludges.after(Kludges::msgId);
   if (msgId == nullptr) return;
   KludgeNumber m[4];
-  if (scanNumbers(msgId, "%d:%d/%d.%d", m) == 4 && sameAs(m[1], info->orig.net) &&
+  if (scanNumbers(msgId, ":/.", 4, m) == 4 && sameAs(m[1], info->orig.net) &&
       sameAs(m[2], info->orig.node) && sameAs(m[3], info->orig.point))
     info->orig.zone = m[0].low16();
 }
