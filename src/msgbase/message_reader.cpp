@@ -57,20 +57,15 @@ class Kludges {
   enum Index { fmpt, topt, intl, msgId, flags, pid, count };
 
   Kludges(const char* body, const char* limit) {
-    static constexpr std::string_view kMarkers[count] = {kFmptMarker,  kToptMarker,  kIntlMarker,
-                                                         kMsgIdMarker, kFlagsMarker, kPidMarker};
     const char* last = body;
     int missing = count;
     for (const char* p = body; missing > 0; ++p) {
       p = static_cast<const char*>(std::memchr(p, '\x01', static_cast<std::size_t>(limit - p)));
       if (p == nullptr) break;
-      int i = candidate(p);
+      std::size_t length = 0;
+      int i = markerAt(p, limit, &length);
       if (i < 0 || at_[i] != nullptr) continue;
-      std::string_view marker = kMarkers[i];
-      if (static_cast<std::size_t>(limit - p) < marker.size() ||
-          std::memcmp(p, marker.data(), marker.size()) != 0)
-        continue;
-      at_[i] = p + marker.size();
+      at_[i] = p + length;
       last = p;
       --missing;
     }
@@ -84,20 +79,34 @@ class Kludges {
   const char* after(Index marker) const { return at_[marker]; }
 
  private:
-  // Which marker the 0x01 at p can begin. p[1] is at most the NUL after the
-  // bytes read, and p[2] is only looked at when p[1] is not.
-  static int candidate(const char* p) {
+  // Whether marker, whose length is known when this is compiled, stands at
+  // p, so that the comparison is a few loads and no call.
+  template <const std::string_view& kMarker>
+  static int whole(const char* p, const char* limit, Index index, std::size_t* length) {
+    if (static_cast<std::size_t>(limit - p) < kMarker.size() ||
+        std::memcmp(p, kMarker.data(), kMarker.size()) != 0)
+      return -1;
+    *length = kMarker.size();
+    return index;
+  }
+
+  // Which marker stands at the 0x01 at p, and its length; -1 for none.
+  // p[1] is at most the NUL after the bytes read, and p[2] is only looked at
+  // when p[1] is not.
+  static int markerAt(const char* p, const char* limit, std::size_t* length) {
     switch (p[1]) {
       case 'F':
-        return p[2] == 'M' ? fmpt : p[2] == 'L' ? flags : -1;
+        return p[2] == 'M'   ? whole<kFmptMarker>(p, limit, fmpt, length)
+               : p[2] == 'L' ? whole<kFlagsMarker>(p, limit, flags, length)
+                             : -1;
       case 'T':
-        return topt;
+        return whole<kToptMarker>(p, limit, topt, length);
       case 'I':
-        return intl;
+        return whole<kIntlMarker>(p, limit, intl, length);
       case 'M':
-        return msgId;
+        return whole<kMsgIdMarker>(p, limit, msgId, length);
       case 'P':
-        return pid;
+        return whole<kPidMarker>(p, limit, pid, length);
       default:
         return -1;
     }
