@@ -3,8 +3,8 @@
 // most 1.05 times that), and the text export of a 1 MiB body beside reading
 // and writing the same bytes once; all in one run, repetitions interleaved.
 // One more row takes the system calls out: KELMSGINFO on the same message
-// served from memory through the platform table (open, read, status, close), which shows what its own
-// work costs when nothing before it has cooled the caches.
+// served from memory through the platform table (open, read, status, close), which shows what its
+// own work costs when nothing before it has cooled the caches.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>

@@ -243,8 +243,8 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   // runs the script. The open's own check of the file gives the status.
   platform::FileStatus status;
   int statResult = -1;
-  platform::FileHandle file(platform::openFileWithStatus(fileName, platform::OpenMode::readWrite,
-                                                         &status, &statResult));
+  platform::FileHandle file(
+      platform::openFileWithStatus(fileName, platform::OpenMode::readWrite, &status, &statResult));
   if (!file.isOpen()) return ReadStatus::cannotOpen;
   if (statResult == 0 && (status.permissions & 0222) == 0) return ReadStatus::cannotOpen;
 

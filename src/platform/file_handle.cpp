@@ -13,7 +13,8 @@ int openFile(const char* path, OpenMode mode, unsigned permissions) {
 
 int openFileWithStatus(const char* path, OpenMode mode, FileStatus* status, int* statResult) {
   const Operations& table = operations();
-  if (table.openFile == posixOperations().openFile && table.statFile == posixOperations().statFile) {
+  if (table.openFile == posixOperations().openFile &&
+      table.statFile == posixOperations().statFile) {
     int fd = retryInterrupted([&] { return posix::openRegularFile(path, mode, 0, status); });
     if (fd >= 0) *statResult = 0;
     return fd;
