@@ -79,8 +79,8 @@ class Kludges {
   const char* after(Index marker) const { return at_[marker]; }
 
  private:
-  // Whether marker, whose length is known when this is compiled, stands at
-  // p, so that the comparison is a few loads and no call.
+  // index when kMarker stands whole at p, else -1. Its length is known when
+  // this is compiled, so the comparison is a few loads and no call.
   template <const std::string_view& kMarker>
   static int whole(const char* p, const char* limit, Index index, std::size_t* length) {
     if (static_cast<std::size_t>(limit - p) < kMarker.size() ||

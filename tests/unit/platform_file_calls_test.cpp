@@ -1,7 +1,8 @@
-// The helpers above the table: the retry of interrupted calls, the rename
-// that never replaces on a file system without the flag, the whole-file read,
-// the replace through symbolic links, and the order in which data reaches the
-// disk before anything is destroyed.
+// The helpers above the table: the retry of interrupted calls, the open that
+// hands back the file's status, the rename that never replaces on a file
+// system without the flag, the whole-file read, the replace through symbolic
+// links, and the order in which data reaches the disk before anything is
+// destroyed.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -119,6 +120,76 @@ TEST(ReadWholeFile, RegularFilesOnlyAndWhole) {
   EXPECT_EQ(platform::readWholeFile(dir.file("missing").c_str(), &bytes), -ENOENT);
   EXPECT_EQ(platform::readWholeFile(dir.path().c_str(), &bytes), -EISDIR);
   EXPECT_EQ(platform::readWholeFile("/dev/zero", &bytes), -EINVAL);
+}
+
+// The open that hands back the status its own check took must answer as the
+// table's openFile followed by its statFile would, with or without doubles.
+TEST(OpenFileWithStatus, AnswersAsOpenThenStatus) {
+  TempDir dir;
+  writeFile(dir.file("message"), "data");
+  fs::permissions(dir.file("message"), fs::perms(0640));
+  platform::FileStatus status;
+  int statResult = 12345;
+  {
+    platform::FileHandle file(platform::openFileWithStatus(
+        dir.file("message").c_str(), platform::OpenMode::readWrite, &status, &statResult));
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(statResult, 0);
+    EXPECT_TRUE(status.isRegular);
+    EXPECT_EQ(status.permissions, 0640u);
+    EXPECT_EQ(status.size, 4u);
+  }
+  struct Refused {
+    std::string path;
+    platform::OpenMode mode;
+    int expected;
+  } refused[] = {
+      {dir.file("missing"), platform::OpenMode::readWrite, -ENOENT},
+      {dir.path().string(), platform::OpenMode::read, -EISDIR},
+      {"/dev/null", platform::OpenMode::read, -EINVAL},
+  };
+  for (const Refused& row : refused) {
+    SCOPED_TRACE(row.path);
+    statResult = 12345;
+    EXPECT_EQ(platform::openFileWithStatus(row.path.c_str(), row.mode, &status, &statResult),
+              row.expected);
+    EXPECT_EQ(statResult, 12345);
+  }
+
+  // A double in statFile is asked, and its answer is the one handed back.
+  static int statAnswer;
+  ScopedOperation<int (*)(int, platform::FileStatus*)> stat(
+      &Operations::statFile, [](int fd, platform::FileStatus* status) {
+        int rc = platform::posixOperations().statFile(fd, status);
+        status->permissions = 0444;
+        return statAnswer != 0 ? statAnswer : rc;
+      });
+  for (int answer : {0, -EIO}) {
+    SCOPED_TRACE(answer);
+    statAnswer = answer;
+    platform::FileHandle file(platform::openFileWithStatus(
+        dir.file("message").c_str(), platform::OpenMode::read, &status, &statResult));
+    ASSERT_TRUE(file.isOpen());
+    EXPECT_EQ(statResult, answer);
+    EXPECT_EQ(status.permissions, 0444u);
+  }
+  // And a double in openFile, retried while it answers -EINTR.
+  static int interruptions;
+  interruptions = 2;
+  ScopedOperation<int (*)(const char*, platform::OpenMode, unsigned)> open(
+      &Operations::openFile, [](const char* path, platform::OpenMode mode, unsigned permissions) {
+        if (interruptions > 0) {
+          --interruptions;
+          return -EINTR;
+        }
+        return platform::posixOperations().openFile(path, mode, permissions);
+      });
+  statAnswer = 0;
+  platform::FileHandle file(platform::openFileWithStatus(
+      dir.file("message").c_str(), platform::OpenMode::read, &status, &statResult));
+  EXPECT_TRUE(file.isOpen());
+  EXPECT_EQ(interruptions, 0);
+  EXPECT_EQ(statResult, 0);
 }
 
 // Replacing a file that is a symbolic link replaces its target, in the
