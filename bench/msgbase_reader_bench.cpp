@@ -1,12 +1,14 @@
 // The message information reader on a typical message beside a bare
 // read-write open, read of 64,190 bytes and close of the same file (goal: at
-// most 1.05 times that), and the text export of a 1 MiB body beside reading
-// and writing the same bytes once; all in one run, repetitions interleaved.
-// One more row takes the system calls out: KELMSGINFO on the same message
-// served from memory through the platform table (open, read, status, close), which shows what its
-// own work costs when nothing before it has cooled the caches.
+// most 1.05 times that), and beside the same with the fstat the reader needs;
+// the text export of a 1 MiB body beside reading and writing the same bytes
+// once; all in one run, repetitions interleaved. One more row takes the
+// system calls out: KELMSGINFO on the same message served from memory through
+// the platform table (open, read, status, close), which shows what its own
+// work costs when nothing before it has cooled the caches.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,6 +64,20 @@ void BM_BareOpenRead64190Close(benchmark::State& state) {
   std::vector<char> buffer(64190);
   for (auto _ : state) {
     int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
+    ::close(fd);
+  }
+}
+
+// The same with the one call more that KELMSGINFO cannot do without: a file
+// nobody may write is refused also for root, so the file's mode is needed.
+void BM_BareOpenStatRead64190Close(benchmark::State& state) {
+  const std::string& path = files().typical;
+  std::vector<char> buffer(64190);
+  struct stat status;
+  for (auto _ : state) {
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    benchmark::DoNotOptimize(::fstat(fd, &status));
     benchmark::DoNotOptimize(::read(fd, buffer.data(), buffer.size()));
     ::close(fd);
   }
@@ -133,6 +149,7 @@ void BM_KelWriteMsgToFile1MiB(benchmark::State& state) {
 }
 
 BENCHMARK(BM_BareOpenRead64190Close)->Name("floor: open O_RDWR, read 64190, close");
+BENCHMARK(BM_BareOpenStatRead64190Close)->Name("floor: open O_RDWR, fstat, read 64190, close");
 BENCHMARK(BM_KelMsgInfo)->Name("KELMSGINFO");
 BENCHMARK(BM_KelMsgInfoWithoutSystemCalls)->Name("KELMSGINFO, the file in memory");
 BENCHMARK(BM_BareReadAndWrite1MiB)
@@ -149,7 +166,9 @@ BENCHMARK(BM_KelWriteMsgToFile1MiB)
 
 }  // namespace
 
-PAIRED_BENCHMARK_MAIN({{"KELMSGINFO", "floor: open O_RDWR, read 64190, close", 1.05},
-                       {"KELWRITEMSGTOFILE 1 MiB/0", "floor: read and write 1 MiB", 0},
-                       {"KELWRITEMSGTOFILE 1 MiB, kludges kept/1", "floor: read and write 1 MiB",
-                        0}})
+PAIRED_BENCHMARK_MAIN(
+    {{"KELMSGINFO", "floor: open O_RDWR, read 64190, close", 1.05},
+     {"KELMSGINFO", "floor: open O_RDWR, fstat, read 64190, close", 0},
+     {"floor: open O_RDWR, fstat, read 64190, close", "floor: open O_RDWR, read 64190, close", 0},
+     {"KELWRITEMSGTOFILE 1 MiB/0", "floor: read and write 1 MiB", 0},
+     {"KELWRITEMSGTOFILE 1 MiB, kludges kept/1", "floor: read and write 1 MiB", 0}})
