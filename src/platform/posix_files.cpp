@@ -70,8 +70,12 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
   if (fd < 0) return failure();
   if (mode == OpenMode::createExclusive) return fd;
   struct stat st;
-  if (::fstat(fd, &st) < 0 || !S_ISREG(st.st_mode)) {
-    int error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  int error = 0;
+  if (::fstat(fd, &st) < 0)
+    error = errno;  // st is unset then: the fstat's own errno is the answer
+  else if (!S_ISREG(st.st_mode))
+    error = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (error != 0) {
     ::close(fd);
     return -error;
   }
