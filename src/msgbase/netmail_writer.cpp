@@ -38,11 +38,10 @@ NetmailStatus takeBody(const char* body, BodySource source, std::string& text) {
   text.clear();
   if (body == nullptr) return NetmailStatus::written;
   if (source != BodySource::text) {
+    // The open refuses a folder (or a FIFO, a device), which was never a
+    // body file: its name is then the text, as for a name that is no file.
     FileHandle file(body, OpenMode::read);
-    platform::FileStatus status;
-    // A folder opens for reading here but was never a body file.
-    if (file.isOpen() &&
-        !(platform::operations().statFile(file.fd(), &status) == 0 && status.isDirectory)) {
+    if (file.isOpen()) {
       text.resize(kMaxBodyFromFile);
       long got = platform::readFully(file.fd(), text.data(), kMaxBodyFromFile);
       if (got < 0) return NetmailStatus::unreadableBody;
