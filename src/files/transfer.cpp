@@ -107,10 +107,10 @@ bool copyData(int in, int out, const FileStatus& source, bool preferWrites) {
 TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
   // The source is opened first, so that a missing source leaves nothing
   // behind; a FIFO, a device or a folder is refused by the open itself.
-  FileHandle in(source.c_str(), OpenMode::read);
-  if (!in.isOpen()) return TransferStatus::failed;
   FileStatus status;
-  if (operations().statFile(in.fd(), &status) < 0) return TransferStatus::failed;
+  int statResult = 0;
+  FileHandle in(platform::openFileWithStatus(source.c_str(), OpenMode::read, &status, &statResult));
+  if (!in.isOpen() || statResult < 0) return TransferStatus::failed;
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
   if (out.fd() == -EEXIST) return TransferStatus::targetTaken;

@@ -23,10 +23,11 @@ std::string describe(const char* what, const std::string& name, int error) {
 }  // namespace
 
 int readWholeFile(const char* path, std::string* bytes, std::uint64_t maxSize) {
-  FileHandle file(path, OpenMode::read);
-  if (!file.isOpen()) return file.fd();
   FileStatus status;
-  if (int rc = operations().statFile(file.fd(), &status); rc < 0) return rc;
+  int statResult = 0;
+  FileHandle file(openFileWithStatus(path, OpenMode::read, &status, &statResult));
+  if (!file.isOpen()) return file.fd();
+  if (statResult < 0) return statResult;
   if (status.size > maxSize) return -EFBIG;
   // The size the file reports is only a first guess of the room needed.
   constexpr std::size_t kChunk = 4096;
