@@ -30,8 +30,6 @@ class NetmailBatch {
   // its high-water record in 1.msg gets the batch started at 2 this way.
   void setLowestNumber(std::int64_t lowest) { lowestNumber_ = lowest; }
 
-  const std::string& directory() const { return directory_; }
-
  private:
   std::string directory_;
   std::string prefix_;
