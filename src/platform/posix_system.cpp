@@ -198,10 +198,9 @@ int listProcesses(std::vector<ProcessInfo>* processes) {
     }
     // /proc lists processes in ascending order already; the sort only
     // guards against a kernel that does not.
-    if (!std::is_sorted(processes->begin(), processes->end(),
-                        [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; }))
-      std::sort(processes->begin(), processes->end(),
-                [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; });
+    auto byPid = [](const ProcessInfo& a, const ProcessInfo& b) { return a.pid < b.pid; };
+    if (!std::is_sorted(processes->begin(), processes->end(), byPid))
+      std::sort(processes->begin(), processes->end(), byPid);
     return 0;
   } catch (const std::bad_alloc&) {
     return -ENOMEM;
