@@ -9,15 +9,20 @@ namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
+// The next blank-separated field of text from i on, with i moved past it;
+// empty once only blanks are left.
+std::string_view nextField(std::string_view text, std::size_t& i) {
+  while (i < text.size() && isBlank(text[i])) ++i;
+  std::size_t start = i;
+  while (i < text.size() && !isBlank(text[i])) ++i;
+  return text.substr(start, i - start);
+}
+
 std::vector<std::string_view> fields(std::string_view line) {
   std::vector<std::string_view> out;
   std::size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    std::size_t start = i;
-    while (i < line.size() && !isBlank(line[i])) ++i;
-    if (i > start) out.push_back(line.substr(start, i - start));
-  }
+  for (std::string_view f = nextField(line, i); !f.empty(); f = nextField(line, i))
+    out.push_back(f);
   return out;
 }
 
@@ -108,11 +113,8 @@ std::optional<ProcStat> parseProcStat(std::string_view text) {
   bool ok = true;
   int number = 3;
   for (; number <= 41; ++number) {
-    while (i < rest.size() && isBlank(rest[i])) ++i;
-    std::size_t start = i;
-    while (i < rest.size() && !isBlank(rest[i])) ++i;
-    if (i == start) break;
-    std::string_view field = rest.substr(start, i - start);
+    std::string_view field = nextField(rest, i);
+    if (field.empty()) break;
     switch (number) {
       case 4:
         ok &= readNumber(field, &stat.parentPid);
