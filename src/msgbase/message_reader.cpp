@@ -116,16 +116,13 @@ class Kludges {
 };
 
 void readPoints(const Kludges& kludges, MessageView* info) {
-  if (const char* p = kludges.after(Kludges::fmpt)) {
+  auto pointAt = [](const char* p) {
     KludgeNumber number;
     scanNumbers(p, "", 1, &number);
-    info->orig.point = number.low16();
-  }
-  if (const char* p = kludges.after(Kludges::topt)) {
-    KludgeNumber number;
-    scanNumbers(p, "", 1, &number);
-    info->dest.point = number.low16();
-  }
+    return number.low16();
+  };
+  if (const char* p = kludges.after(Kludges::fmpt)) info->orig.point = pointAt(p);
+  if (const char* p = kludges.after(Kludges::topt)) info->dest.point = pointAt(p);
 }
 
 void readZones(const Kludges& kludges, const StoredMessageHeader& header, MessageView* info) {
