@@ -7,6 +7,7 @@
 #include "json_writer.h"
 #include "msgbase/ftn_address.h"
 #include "nodelist/node_info.h"
+#include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 #include "nodelist/nodelist_query.h"
 
@@ -124,13 +125,6 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   return fields;
 }
 
-std::string withBlanks(std::string_view text) {
-  std::string value(text);
-  for (char& c : value)
-    if (c == '_') c = ' ';
-  return value;
-}
-
 int runNodeInfo(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 2)
     return usageError(command, "two arguments are needed: INDEX ADDRESS");
@@ -182,9 +176,9 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     object.add("address", addressShown)
         .add("keyword", fields[0])
         .add("number", fields[1])
-        .add("system", withBlanks(fields[2]))
-        .add("location", withBlanks(fields[3]))
-        .add("sysop", withBlanks(fields[4]))
+        .add("system", nodelist::underscoresToBlanks(fields[2]))
+        .add("location", nodelist::underscoresToBlanks(fields[3]))
+        .add("sysop", nodelist::underscoresToBlanks(fields[4]))
         .add("phone", fields[5])
         .add("speed", fields[6])
         .addRaw("flags", list)
@@ -198,9 +192,9 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
   printLine("address: " + addressShown);
   printLine("keyword: " + std::string(fields[0]));
   printLine("number: " + std::string(fields[1]));
-  printLine("system: " + withBlanks(fields[2]));
-  printLine("location: " + withBlanks(fields[3]));
-  printLine("sysop: " + withBlanks(fields[4]));
+  printLine("system: " + nodelist::underscoresToBlanks(fields[2]));
+  printLine("location: " + nodelist::underscoresToBlanks(fields[3]));
+  printLine("sysop: " + nodelist::underscoresToBlanks(fields[4]));
   printLine("phone: " + std::string(fields[5]));
   printLine("speed: " + std::string(fields[6]));
   for (const Flag& flag : flags)
