@@ -18,10 +18,8 @@ namespace {
 using nodelist::NodeLookupStatus;
 
 // The line of the node, or the reason it cannot be had, in a sysop's words.
-NodeLookupStatus findLine(const std::string& index, const std::string& addressText,
+NodeLookupStatus findLine(const std::string& index, const msgbase::FtnAddress& address,
                           std::string* line) {
-  msgbase::FtnAddress address;
-  address.parse(addressText.c_str());
   // Long enough for any nodelist line the compiler accepts.
   char buffer[4096];
   NodeLookupStatus status = nodelist::nodeLookup(index.c_str(), address, buffer, sizeof buffer);
@@ -45,12 +43,6 @@ int lookupFailure(const Command& command, const std::string& index, const std::s
                       " cannot be read (moved or deleted since kelnodec ran?)");
   }
   return kFailed;
-}
-
-bool addressRead(const std::string& text) {
-  msgbase::FtnAddress address;
-  address.parse(text.c_str());
-  return address.zone != 0;
 }
 
 // ---- node ------------------------------------------------------------------
@@ -130,18 +122,18 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     return usageError(command, "two arguments are needed: INDEX ADDRESS");
   const std::string& index = arguments.operands[0];
   const std::string& address = arguments.operands[1];
-  if (!addressRead(address))
+  msgbase::FtnAddress parsed;
+  parsed.parse(address.c_str());
+  if (parsed.zone == 0)
     return usageError(command, "\"" + address + "\" is not an address with a zone (zone:net/node)");
   std::string line;
-  NodeLookupStatus status = findLine(index, address, &line);
+  NodeLookupStatus status = findLine(index, parsed, &line);
   if (status != NodeLookupStatus::found) return lookupFailure(command, index, address, status);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 
   std::vector<std::string_view> fields = splitFields(line);
   if (fields.size() < 7)
     return fail(command, index, "the line of " + address + " has fewer than seven fields: " + line);
-  msgbase::FtnAddress parsed;
-  parsed.parse(address.c_str());
   std::string addressShown(parsed.text().view());
 
   struct Flag {
