@@ -79,6 +79,18 @@ void writeMany(const std::string& folder, int thread, bool failures, ThreadLog* 
   if (held != nullptr && heldCopy != held) log->problems.push_back("path changed: " + heldCopy);
 }
 
+// Reports every problem the threads found, collects their serials and
+// gives the number of messages written.
+std::size_t gather(const std::vector<ThreadLog>& logs, std::set<std::int64_t>* serials) {
+  std::size_t written = 0;
+  for (const ThreadLog& log : logs) {
+    for (const std::string& problem : log.problems) ADD_FAILURE() << problem;
+    written += log.serials.size();
+    serials->insert(log.serials.begin(), log.serials.end());
+  }
+  return written;
+}
+
 void runThreads(bool failures) {
   TempDir dir;
   std::vector<ThreadLog> logs(kThreads);
@@ -88,12 +100,7 @@ void runThreads(bool failures) {
   for (std::thread& thread : threads) thread.join();
 
   std::set<std::int64_t> serials;
-  std::size_t written = 0;
-  for (const ThreadLog& log : logs) {
-    for (const std::string& problem : log.problems) ADD_FAILURE() << problem;
-    written += log.serials.size();
-    serials.insert(log.serials.begin(), log.serials.end());
-  }
+  const std::size_t written = gather(logs, &serials);
   const std::size_t expected = std::size_t{kThreads} * (failures ? kCallsEach / 2 : kCallsEach);
   EXPECT_EQ(written, expected);
   EXPECT_EQ(serials.size(), expected) << "two messages share a serial";
@@ -150,12 +157,7 @@ TEST_F(NetmailWriterThreads, BatchesAndSingleCallsShareTheCounter) {
   }
   for (std::thread& thread : threads) thread.join();
   std::set<std::int64_t> serials;
-  std::size_t written = 0;
-  for (const ThreadLog& log : logs) {
-    for (const std::string& problem : log.problems) ADD_FAILURE() << problem;
-    written += log.serials.size();
-    serials.insert(log.serials.begin(), log.serials.end());
-  }
+  const std::size_t written = gather(logs, &serials);
   EXPECT_EQ(written, std::size_t{kThreads} * kCallsEach);
   EXPECT_EQ(serials.size(), written) << "two messages share a serial";
 }
