@@ -15,4 +15,6 @@ trap 'rm -rf "$work"' EXIT
 "$build/bench/nodelist_lookup_bench" --write-fixture="$work"
 export LD_LIBRARY_PATH="$build/src:$build/bench${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export KELPANTO_PROFILE="$work/profile.ini"
+# roundStats, the round statistics the REXX benches share, is found there.
+export REGINA_MACROS="$root/bench"
 regina "$root/bench/nodeinfo_rexx_bench.rexx" "$work" "${2:-20000}" "${3:-9}"
