@@ -199,7 +199,7 @@ int main(int argc, char** argv) {
   CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error);
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   if (status != CompileStatus::ok) {
-    std::fprintf(stderr, "kelnodec: %s; no index written\n", error.c_str());
+    failure(error);
     return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ||
                    status == CompileStatus::indexIsInput
                ? 2

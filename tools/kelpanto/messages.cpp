@@ -31,13 +31,20 @@ std::string addressText(const msgbase::FtnAddress& address) {
   return std::string(address.text().view());
 }
 
+// Why the file named as a message is none: missing, a folder or no regular
+// file; empty when it is a regular file, whose data is then in info.
+std::string notAMessageFile(const std::string& file, platform::FileStatus* info) {
+  int rc = platform::operations().statPath(file.c_str(), info);
+  if (rc < 0) return reasonFor(-rc);
+  if (info->isDirectory) return "is a folder, not a message";
+  if (!info->isRegular) return "not a regular file";
+  return {};
+}
+
 std::string readReason(const std::string& file, ReadStatus status) {
   if (status == ReadStatus::noMemory) return "out of memory";
   platform::FileStatus info;
-  int rc = platform::operations().statPath(file.c_str(), &info);
-  if (rc < 0) return reasonFor(-rc);
-  if (info.isDirectory) return "is a folder, not a message";
-  if (!info.isRegular) return "not a regular file";
+  if (std::string reason = notAMessageFile(file, &info); !reason.empty()) return reason;
   if (info.size < msgbase::kHeaderSize) return "shorter than a message header (190 bytes)";
   if ((info.permissions & 0222) == 0)
     return "read-only; messages are read only where they could be updated, as RxKelMsgInfo does";
@@ -222,10 +229,8 @@ int runExport(const Command& command, Arguments& arguments) {
   bool unixText = arguments.has("lf");
   // Reading the message first gives the reason when it cannot be exported.
   platform::FileStatus info;
-  int rc = platform::operations().statPath(message.c_str(), &info);
-  if (rc < 0) return fail(command, message, reasonFor(-rc));
-  if (info.isDirectory) return fail(command, message, "is a folder, not a message");
-  if (!info.isRegular) return fail(command, message, "not a regular file");
+  if (std::string reason = notAMessageFile(message, &info); !reason.empty())
+    return fail(command, message, reason);
 
   // An output name that holds a device, a pipe or a folder is no text file
   // to write; it is left as it is.

@@ -7,6 +7,7 @@
 #include "json_writer.h"
 #include "msgbase/ftn_address.h"
 #include "nodelist/node_info.h"
+#include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 #include "nodelist/nodelist_query.h"
 
@@ -17,10 +18,8 @@ namespace {
 using nodelist::NodeLookupStatus;
 
 // The line of the node, or the reason it cannot be had, in a sysop's words.
-NodeLookupStatus findLine(const std::string& index, const std::string& addressText,
+NodeLookupStatus findLine(const std::string& index, const msgbase::FtnAddress& address,
                           std::string* line) {
-  msgbase::FtnAddress address;
-  address.parse(addressText.c_str());
   // Long enough for any nodelist line the compiler accepts.
   char buffer[4096];
   NodeLookupStatus status = nodelist::nodeLookup(index.c_str(), address, buffer, sizeof buffer);
@@ -44,12 +43,6 @@ int lookupFailure(const Command& command, const std::string& index, const std::s
                       " cannot be read (moved or deleted since kelnodec ran?)");
   }
   return kFailed;
-}
-
-bool addressRead(const std::string& text) {
-  msgbase::FtnAddress address;
-  address.parse(text.c_str());
-  return address.zone != 0;
 }
 
 // ---- node ------------------------------------------------------------------
@@ -124,30 +117,23 @@ std::vector<std::string_view> splitFields(std::string_view line) {
   return fields;
 }
 
-std::string withBlanks(std::string_view text) {
-  std::string value(text);
-  for (char& c : value)
-    if (c == '_') c = ' ';
-  return value;
-}
-
 int runNodeInfo(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 2)
     return usageError(command, "two arguments are needed: INDEX ADDRESS");
   const std::string& index = arguments.operands[0];
   const std::string& address = arguments.operands[1];
-  if (!addressRead(address))
+  msgbase::FtnAddress parsed;
+  parsed.parse(address.c_str());
+  if (parsed.zone == 0)
     return usageError(command, "\"" + address + "\" is not an address with a zone (zone:net/node)");
   std::string line;
-  NodeLookupStatus status = findLine(index, address, &line);
+  NodeLookupStatus status = findLine(index, parsed, &line);
   if (status != NodeLookupStatus::found) return lookupFailure(command, index, address, status);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
 
   std::vector<std::string_view> fields = splitFields(line);
   if (fields.size() < 7)
     return fail(command, index, "the line of " + address + " has fewer than seven fields: " + line);
-  msgbase::FtnAddress parsed;
-  parsed.parse(address.c_str());
   std::string addressShown(parsed.text().view());
 
   struct Flag {
@@ -182,9 +168,9 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     object.add("address", addressShown)
         .add("keyword", fields[0])
         .add("number", fields[1])
-        .add("system", withBlanks(fields[2]))
-        .add("location", withBlanks(fields[3]))
-        .add("sysop", withBlanks(fields[4]))
+        .add("system", nodelist::underscoresToBlanks(fields[2]))
+        .add("location", nodelist::underscoresToBlanks(fields[3]))
+        .add("sysop", nodelist::underscoresToBlanks(fields[4]))
         .add("phone", fields[5])
         .add("speed", fields[6])
         .addRaw("flags", list)
@@ -198,9 +184,9 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
   printLine("address: " + addressShown);
   printLine("keyword: " + std::string(fields[0]));
   printLine("number: " + std::string(fields[1]));
-  printLine("system: " + withBlanks(fields[2]));
-  printLine("location: " + withBlanks(fields[3]));
-  printLine("sysop: " + withBlanks(fields[4]));
+  printLine("system: " + nodelist::underscoresToBlanks(fields[2]));
+  printLine("location: " + nodelist::underscoresToBlanks(fields[3]));
+  printLine("sysop: " + nodelist::underscoresToBlanks(fields[4]));
   printLine("phone: " + std::string(fields[5]));
   printLine("speed: " + std::string(fields[6]));
   for (const Flag& flag : flags)
