@@ -9,7 +9,8 @@
      noop   BenchNoop(index, address, 'node')        an external call, nothing more
    The extra of RxKelNodeinfo is info - list; its floor is seven - noop.
    Usage: regina nodeinfo_rexx_bench.rexx DIR [CALLS [ROUNDS]], DIR holding
-   nodelist.idx and addresses.txt (see nodeinfo_rexx_bench.sh). */
+   nodelist.idx and addresses.txt and bench/ on REGINA_MACROS (see
+   nodeinfo_rexx_bench.sh). */
 options noext_commands_as_funcs
 parse arg dir calls rounds .
 if calls = '' then calls = 20000
@@ -47,6 +48,8 @@ if BenchLoadSeven(values) \= n then call fail 'the floor did not load' n 'rows'
 do i = 1 to n; x = RxKelNodelist(index, address.i, 'Sysop'); end
 
 loops = 'INFO LIST SEVEN NOOP'  /* upper case, as the tails t.INFO... */
+figures = loops 'EXTRA FLOOR RATIO'
+all. = ''  /* each figure's rounds, blank-separated, for roundStats */
 do r = 1 to rounds
   /* the order turns each round, so that no loop always runs first */
   do k = 0 to 3
@@ -58,11 +61,12 @@ do r = 1 to rounds
       when which = 'SEVEN' then do i = 1 to n; x = BenchSetSeven(index, address.i, 'node'); end
       otherwise do i = 1 to n; x = BenchNoop(index, address.i, 'node'); end
     end
-    t.which.r = time('E') / n * 1e6
+    t.which = time('E') / n * 1e6
   end
-  t.extra.r = t.info.r - t.list.r
-  t.floor.r = t.seven.r - t.noop.r
-  t.ratio.r = t.extra.r / t.floor.r
+  t.EXTRA = t.INFO - t.LIST
+  t.FLOOR = t.SEVEN - t.NOOP
+  t.RATIO = t.EXTRA / t.FLOOR
+  do k = 1 to words(figures); which = word(figures, k); all.which = all.which t.which; end
 end
 
 say 'calls per loop:' n', rounds:' rounds '(us per call: median, min, max)'
@@ -73,8 +77,7 @@ end
 call show 'EXTRA', 'info - list:  what RxKelNodeinfo adds'
 call show 'FLOOR', 'seven - noop: setting the seven variables'
 numeric digits 12
-say 'ratio extra / floor (median, min, max of the rounds):',
-    format(median('RATIO'), , 3) format(least('RATIO'), , 3) format(most('RATIO'), , 3),
+say 'ratio extra / floor (median, min, max of the rounds):' roundStats(all.RATIO, digits(), '', 3),
     ' ratio of the medians:' format(median('EXTRA') / median('FLOOR'), , 3) ' goal 1.20'
 exit 0
 
@@ -87,33 +90,12 @@ describe: procedure
   end
 
 show:
-  say left(arg(2), 52) format(median(arg(1)), 4, 3) format(least(arg(1)), 4, 3),
-      format(most(arg(1)), 4, 3)
+  which = arg(1)
+  say left(arg(2), 52) roundStats(all.which, digits(), 4, 3)
   return
 
-/* median, least and most of t.NAME.1 ... t.NAME.rounds; plain variables
-   only, as tails take the values of simple symbols */
 median:
-  _n = arg(1)
-  do _i = 1 to rounds; _v._i = t._n._i; end
-  do _i = 2 to rounds
-    _x = _v._i
-    do _j = _i - 1 to 1 by -1 while _v._j > _x
-      _k = _j + 1; _v._k = _v._j
-    end
-    _k = _j + 1; _v._k = _x
-  end
-  _k = (rounds + 1) % 2
-  if rounds // 2 = 1 then return _v._k
-  _j = _k + 1
-  return (_v._k + _v._j) / 2
-least:
-  _n = arg(1); _x = t._n.1
-  do _i = 2 to rounds; _x = min(_x, t._n._i); end
-  return _x
-most:
-  _n = arg(1); _x = t._n.1
-  do _i = 2 to rounds; _x = max(_x, t._n._i); end
-  return _x
+  which = arg(1)
+  return word(roundStats(all.which, digits()), 1)
 
 fail: say 'FAIL:' arg(1); exit 1

@@ -26,6 +26,8 @@ export LD_LIBRARY_PATH="$build/src:$build/bench${LD_LIBRARY_PATH:+:$LD_LIBRARY_P
 # The functions are registered one by one, so the loader's usage record is
 # never touched; the profile still points into the scratch folder.
 export KELPANTO_PROFILE="$work/profile.ini"
+# roundStats, the round statistics the REXX benches share, is found there.
+export REGINA_MACROS="$(cd "$(dirname "$0")" && pwd)"
 
 cat >"$work/loop.rexx" <<'REXX'
 options noext_commands_as_funcs
@@ -34,6 +36,8 @@ if RxFuncAdd('RxKelCRC32', 'KELPANTO', 'RXKELCRC32') \= 0 then call fail 'no lib
 if RxFuncAdd('BenchNoop', 'kelbenchnoop', 'KELBENCHNOOP') \= 0 then call fail 'no libkelbenchnoop.so'
 if RxKelCRC32('abc') \== 'CADBBE3D' then call fail 'RxKelCRC32 answers' RxKelCRC32('abc')
 loops = 'NOOP CRC BARE'
+figures = loops 'RATIO NET'
+all. = ''  /* each figure's rounds, blank-separated, for roundStats */
 do r = 1 to rounds
   do k = 0 to 2
     which = word(loops, (k + r) // 3 + 1)
@@ -43,47 +47,24 @@ do r = 1 to rounds
       when which = 'CRC' then do i = 1 to calls; x = RxKelCRC32('abc'); end
       otherwise do i = 1 to calls; x = 'abc'; end
     end
-    t.which.r = time('E') * 1e9 / calls
+    t.which = time('E') * 1e9 / calls
   end
-  t.RATIO.r = t.CRC.r / t.NOOP.r
-  t.NET.r = (t.CRC.r - t.BARE.r) / (t.NOOP.r - t.BARE.r)
+  t.RATIO = t.CRC / t.NOOP
+  t.NET = (t.CRC - t.BARE) / (t.NOOP - t.BARE)
+  do k = 1 to words(figures); which = word(figures, k); all.which = all.which t.which; end
 end
 numeric digits 12
 say 'calls per loop:' calls', rounds:' rounds '(ns per call: median, min, max)'
 call show 'BARE', 'bare loop iteration:     '
 call show 'NOOP', 'no-op external function: '
 call show 'CRC', "RxKelCRC32('abc'):       "
-say 'ratio RxKelCRC32 / no-op (median, min, max of the rounds):',
-    format(median('RATIO'), , 3) format(least('RATIO'), , 3) format(most('RATIO'), , 3)
-say 'the same without the loop:                               ',
-    format(median('NET'), , 3) format(least('NET'), , 3) format(most('NET'), , 3)
+say 'ratio RxKelCRC32 / no-op (median, min, max of the rounds):' roundStats(all.RATIO, digits(), '', 3)
+say 'the same without the loop:                               ' roundStats(all.NET, digits(), '', 3)
 exit 0
 show:
-  say arg(2) format(median(arg(1)), 6, 1) format(least(arg(1)), 6, 1) format(most(arg(1)), 6, 1)
+  which = arg(1)
+  say arg(2) roundStats(all.which, digits(), 6, 1)
   return
-/* median, least and most of t.NAME.1 ... t.NAME.rounds */
-median:
-  _n = arg(1)
-  do _i = 1 to rounds; _v._i = t._n._i; end
-  do _i = 2 to rounds
-    _x = _v._i
-    do _j = _i - 1 to 1 by -1 while _v._j > _x
-      _k = _j + 1; _v._k = _v._j
-    end
-    _k = _j + 1; _v._k = _x
-  end
-  _k = (rounds + 1) % 2
-  if rounds // 2 = 1 then return _v._k
-  _j = _k + 1
-  return (_v._k + _v._j) / 2
-least:
-  _n = arg(1); _x = t._n.1
-  do _i = 2 to rounds; _x = min(_x, t._n._i); end
-  return _x
-most:
-  _n = arg(1); _x = t._n.1
-  do _i = 2 to rounds; _x = max(_x, t._n._i); end
-  return _x
 fail: say 'FAIL:' arg(1); exit 1
 REXX
 cd "$work"

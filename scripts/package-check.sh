@@ -22,11 +22,14 @@ command -v dpkg-buildpackage >/dev/null 2>&1 || skip "dpkg-buildpackage is not i
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-packages.XXXXXX")
 installed=""
+purge_packages() {
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $packages \
+    >"$work/purge.log" 2>&1 || { tail -n 20 "$work/purge.log"; return 1; }
+}
 cleanup() {
   if [ -n "$installed" ]; then
     echo "== purging $packages"
-    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $packages \
-      >"$work/purge.log" 2>&1 || { tail -n 20 "$work/purge.log"; echo "packages: FAIL: purge"; }
+    purge_packages || echo "packages: FAIL: purge"
   fi
   rm -rf "$work"
 }
@@ -137,8 +140,7 @@ for page in "1 kelpanto" "1 kelnodec" "1 kelsysinfo" "3 kelpanto" "7 kelpanto"; 
 done
 
 echo "== purge"
-DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=300 purge -y -qq $packages \
-  >"$work/purge.log" 2>&1 || { tail -n 20 "$work/purge.log"; fail "apt-get purge"; }
+purge_packages || fail "apt-get purge"
 installed=""
 after=$(dpkg-query -W -f='${Package}\n' | sort)
 if [ "$before" != "$after" ]; then

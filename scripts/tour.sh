@@ -7,17 +7,18 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-tour.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 log=$(mktemp "${TMPDIR:-/tmp}/kelpanto-tour-log.XXXXXX")
-for step in setup build; do
-  case "$step" in
-    setup) set -- "$root/scripts/setup.sh" ;;
-    build) set -- "$root/scripts/build.sh" plain ;;
-  esac
+# quietly STEP COMMAND...: runs the command with its output in the log.
+quietly() {
+  step=$1
+  shift
   if ! "$@" >"$log" 2>&1; then
     echo "tour: $step failed; the end of its log ($log):" >&2
     tail -n 25 "$log" >&2
     exit 1
   fi
-done
+}
+quietly setup "$root/scripts/setup.sh"
+quietly build "$root/scripts/build.sh" plain
 rm -f "$log"
 export LD_LIBRARY_PATH="$root/build/src${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
 export KELPANTO_PROFILE="${KELPANTO_PROFILE:-$work/profile.ini}"
