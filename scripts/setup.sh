@@ -10,6 +10,9 @@ packages="$packages groff-base man-db pkg-config debhelper dpkg-dev fakeroot lin
 # kelnodec reads zipped nodelists through libarchive; the tool tests run the
 # binaries from Python, and the peer test runs Debian's tosser.
 packages="$packages libarchive-dev python3 crashmail"
+# The outbound is tested against Debian's mailer, and nodediffs against the
+# nodelist patcher of Debian's ifcico.
+packages="$packages binkd ifcico"
 missing=""
 for p in $packages; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -1,9 +1,9 @@
-#include "kelnodec_pick.h"
+#include "pick.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "kelnodec_unzip.h"
+#include "unzip.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "text/ascii.h"

@@ -1,4 +1,4 @@
-#include "kelnodec_unzip.h"
+#include "unzip.h"
 
 #include <archive.h>
 #include <archive_entry.h>

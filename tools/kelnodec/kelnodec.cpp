@@ -9,8 +9,8 @@
 #include <system_error>
 #include <vector>
 
-#include "kelnodec_pick.h"
-#include "kelnodec_unzip.h"
+#include "pick.h"
+#include "unzip.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
 #include "platform/whole_file.h"
