@@ -111,12 +111,12 @@ say RxKelCRC32('abc')
 say RxKelWildCardI('*.PKT', 'x.pkt')
 EOF
 out=$(cd "$run" && clean regina ./first.rexx 2>&1)
-[ "$out" = "$(printf '1.3\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
+[ "$out" = "$(printf '1.4\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
 
 echo "== the tour, from $examples"
 (cd "$run" && clean regina "$examples/tour.rexx" "$examples") >"$run/tour.out" 2>&1 ||
   { tail -n 20 "$run/tour.out"; fail "the tour"; }
-grep -q "^Kelpanto 1.3 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
+grep -q "^Kelpanto 1.4 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
 
 echo "== the example scripts"
 (cd "$run" && clean REGINA_MACROS="$root/tests/rexx/lib" KELPANTO_EXAMPLES_DIR="$examples" \

@@ -22,6 +22,9 @@ enum class OpenMode {
   readWrite,         // existing file, reading and updating
   createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
   createOrTruncate,  // file for writing, emptied if it exists
+  // File for writing at its end, created if missing and never emptied:
+  // every write lands after what is there, whoever else appends (O_APPEND).
+  createOrAppend,
 };
 
 struct FileStatus {
@@ -125,6 +128,9 @@ struct Operations {
   int (*preallocate)(int fd, std::uint64_t size) = required;
   // Puts the file's data and size on the disk (fsync).
   int (*syncFile)(int fd) = required;
+  // Cuts an open file back to size bytes (ftruncate): how an append that
+  // failed halfway takes its torn part back.
+  int (*truncateFile)(int fd, std::uint64_t size) = required;
   int (*lockFile)(int fd) = required;  // exclusive, waits; released by closeFile
 
   // Kernel copies between two open files at their current positions, the
@@ -161,6 +167,8 @@ struct Operations {
   bool (*localTime)(std::int64_t seconds, LocalTime* out) = required;
   const char* (*environment)(const char* name) = required;
   int (*processId)() = required;
+  // The process's current directory as an absolute path (getcwd).
+  int (*currentDirectory)(std::string* path) = required;
 
   // The hosting REXX interpreter's functions; where the process has no
   // interpreter (a C program using the plain exports) registering and the

@@ -17,6 +17,7 @@ int statFile(int fd, FileStatus* status);
 int setPermissions(int fd, unsigned permissions);
 int preallocate(int fd, std::uint64_t size);
 int syncFile(int fd);
+int truncateFile(int fd, std::uint64_t size);
 int lockFile(int fd);
 long copyFileRange(int in, int out, std::size_t size);
 long sendFile(int in, int out, std::size_t size);
@@ -35,6 +36,7 @@ std::int64_t currentTime();
 bool localTime(std::int64_t seconds, LocalTime* out);
 const char* environment(const char* name);
 int processId();
+int currentDirectory(std::string* path);
 
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry);
 unsigned long rexxVariablePool(SHVBLOCK* request);
