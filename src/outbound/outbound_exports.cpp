@@ -172,7 +172,9 @@ namespace {
 constexpr const char* kNodeTails[] = {"ADDRESS", "FLAVOURS",  "FILES", "BYTES", "MAIL",
                                       "BUSY",    "HELDUNTIL", "TRIES", "ERROR"};
 
+// The stem as "q" or as "q.", the way REXX scripts write stems.
 void setOutboundStem(std::string_view stem, const std::vector<NodeState>& nodes) {
+  if (!stem.empty() && stem.back() == '.') stem.remove_suffix(1);
   std::vector<std::string> names;
   std::vector<std::string> values;
   names.reserve(1 + nodes.size() * std::size(kNodeTails));
