@@ -113,7 +113,8 @@ class Outbound(ToolTest):
         """A binkd configuration of two domains, an alias and an include."""
         other = self.folder("other")
         write(self.path("binkd.inc"),
-              "domain othernet %s 1\n# a comment line\n" % other)
+              "domain othernet %s 1\n# a comment line\n"
+              "domain never %s 3\n" % (other, self.path("never-made")))
         path = self.path("binkd.cfg")
         write(path, "log /dev/null\n"
                     "domain fidonet %s 2   # the first domain is the default\n"

@@ -2,6 +2,7 @@
 // words why it has not left.
 #include "outbound/outbound_state.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -104,6 +105,12 @@ int runOutbound(const Command& command, Arguments& arguments) {
   status = kDone;
   for (const outbound::Outbound& where : choice.all()) {
     std::vector<outbound::NodeState> nodes;
+    // A domain of binkd's configuration whose folder was never made holds
+    // nothing (Debian's sample configuration names one); a folder named on
+    // the command line must be there.
+    platform::FileStatus info;
+    if (!choice.given() && platform::operations().statPath(where.folder.c_str(), &info) == -ENOENT)
+      continue;
     if (!outbound::readOutboundState(where, &nodes)) {
       status = fail(command, where.folder, folderProblem(where.folder));
       continue;

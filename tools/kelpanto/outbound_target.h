@@ -34,6 +34,10 @@ class OutboundChoice {
   // Every outbound there is: the given one, or each of binkd's domains.
   std::vector<outbound::Outbound> all() const;
 
+  // Whether the outbound came from the command line rather than binkd's
+  // configuration.
+  bool given() const { return given_; }
+
  private:
   bool given_ = false;
   outbound::Outbound outbound_;
