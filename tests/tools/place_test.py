@@ -77,6 +77,10 @@ class Place(ToolTest):
         # And so in the messages about a file that could not be placed.
         r = run(KELPANTO, "place", os.path.join(tmp, "gone\nnow.pkt"), inbound)
         self.assertFailed(r, "gone\\nnow.pkt: no such file")
+        source = self.write(os.path.join(tmp, "z.pkt"))
+        r = run(KELPANTO, "place", source, self.path("no\nwhere"))
+        self.assertFailed(r, "cannot go into %s: no such file" % self.path("no\\nwhere"))
+        self.assertEqual(r.errors.count("\n"), 1, r.errors)
 
 
 if __name__ == "__main__":

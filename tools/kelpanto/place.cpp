@@ -72,7 +72,7 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
     case files::PlacementStatus::notAFile:
       break;  // told below, by its kind
     case files::PlacementStatus::alreadyThere:
-      return "is already in " + (folder.empty() ? std::string(".") : folder) +
+      return "is already in " + escapedName(folder.empty() ? std::string(".") : folder) +
              " under its own name; left as it is";
     case files::PlacementStatus::transferFailed:
       break;
@@ -82,8 +82,8 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
   if (rc < 0) return reasonFor(-rc);
   if (info.isDirectory) return "is a folder; only files are placed";
   if (!info.isRegular) return "not a regular file";
-  const std::string target = folder.empty() ? "." : folder;
-  rc = platform::operations().statPath(target.c_str(), &info);
+  const std::string target = escapedName(folder.empty() ? "." : folder);
+  rc = platform::operations().statPath((folder.empty() ? "." : folder.c_str()), &info);
   if (rc < 0) return "cannot go into " + target + ": " + reasonFor(-rc);
   if (!info.isDirectory) return "cannot go into " + target + ": not a folder";
   return "could not be moved or copied into " + target + " (not writable, or the disk full)";
