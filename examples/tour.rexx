@@ -10,6 +10,7 @@
    The exit status is 0 when every step did what it shows, 1 when one did
    not, 2 on wrong usage. */
 options noext_commands_as_funcs
+trace off                        /* a failing command is shown, not traced */
 signal on syntax name broken
 failures = 0
 work = ''
@@ -143,7 +144,6 @@ textUtilities:
 shell: procedure expose failures
   parse arg command, expected
   say '  $' command
-  trace off                         /* a failing command is shown, not traced */
   address system '(' command ') </dev/null 2>&1' with output stem out.
   status = rc
   do i = 1 to out.0
