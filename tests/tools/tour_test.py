@@ -11,6 +11,9 @@ from tool_support import EXAMPLES, TOOLS, ToolTest
 REGINA = shutil.which("regina")
 LIBRARY = os.environ.get("KELPANTO_LIBRARY", "")
 TOUR = os.path.join(EXAMPLES, "tour.rexx")
+# Under a sanitizer build, reports from the interpreter's own calls are not
+# the library's faults.
+INTERPRETER_SUPPRESSIONS = os.path.join(EXAMPLES, "..", "tests", "rexx", "asan.supp")
 # Far more than the tour takes; a tour that waits on its input runs into it.
 PATIENCE = 120
 
@@ -31,6 +34,9 @@ class Tour(ToolTest):
         env["HOME"] = self.home
         env.pop("KELPANTO_PROFILE", None)
         env.pop("XDG_CONFIG_HOME", None)
+        if env.get("LD_PRELOAD"):
+            env["ASAN_OPTIONS"] = "detect_leaks=0:suppressions=" + os.path.abspath(
+                INTERPRETER_SUPPRESSIONS)
         for name, value in changes.items():
             if value is None:
                 env.pop(name, None)
@@ -50,7 +56,8 @@ class Tour(ToolTest):
         stdin = os.open(fifo, os.O_RDWR)
         try:
             completed = subprocess.run([REGINA, TOUR] + list(args), stdin=stdin,
-                                       capture_output=True, cwd=self.cwd,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       cwd=self.cwd,
                                        env=env or self.environment(), timeout=PATIENCE)
         except subprocess.TimeoutExpired:
             self.fail("the tour waited on its standard input")
