@@ -56,6 +56,8 @@ if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
   fail "dpkg-buildpackage (the end of its log is above)"
 fi
 
+# What the README says the build leaves beside the source folder.
+echo "built:" $(cd "$work" && ls ./*.deb | sed 's|^\./||; s|_.*||')
 echo "== lintian"
 changes=$(ls "$work"/kelpanto_*.changes)
 lintian --pedantic -I "$changes" >"$work/lintian.log" 2>&1
