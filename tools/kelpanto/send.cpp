@@ -255,12 +255,20 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (!parseJsonObject(line, &values, &reason)) return where(reason);
     Fields fields = defaults;
-    for (const auto& [name, value] : values) {
-      const Key* key = nullptr;
-      for (const Key& candidate : kKeys)
-        if (name == candidate.name) key = &candidate;
-      if (key == nullptr) return where("unknown key \"" + name + "\"");
-      fields.*key->field = value;
+    // The values move on (a text is thousands of bytes); a key left over
+    // is none of ours.
+    std::size_t known = 0;
+    for (const Key& key : kKeys) {
+      auto found = values.find(key.name);
+      if (found == values.end()) continue;
+      fields.*key.field = std::move(found->second);
+      ++known;
+    }
+    if (known != values.size()) {
+      for (const auto& [name, value] : values)
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                         [&](const Key& key) { return name == key.name; }))
+          return where("unknown key \"" + name + "\"");
     }
     if (!addressesRead(fields, &reason)) return where(reason);
     // The text ends at its first NUL, as every text the writer takes.
