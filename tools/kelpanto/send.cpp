@@ -265,10 +265,10 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
       ++known;
     }
     if (known != values.size()) {
-      for (const auto& [name, value] : values)
+      for (const auto& entry : values)
         if (std::none_of(std::begin(kKeys), std::end(kKeys),
-                         [&](const Key& key) { return name == key.name; }))
-          return where("unknown key \"" + name + "\"");
+                         [&](const Key& key) { return entry.first == key.name; }))
+          return where("unknown key \"" + entry.first + "\"");
     }
     if (!addressesRead(fields, &reason)) return where(reason);
     // The text ends at its first NUL, as every text the writer takes.
