@@ -14,4 +14,9 @@ namespace kelpanto::cli {
 // stay.
 std::string terminalText(std::string_view text);
 
+// A file name as one field of a tab-separated output line that can be read
+// back: a backslash, TAB, CR and LF are written as \\, \t, \r and \n, every
+// other control byte as \xHH; bytes from 0x80 up (UTF-8 names) stay.
+std::string escapedFileName(std::string_view name);
+
 }  // namespace kelpanto::cli
