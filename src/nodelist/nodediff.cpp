@@ -63,7 +63,7 @@ const char* readCommand(std::string_view line, Command* command) {
 }
 
 std::string quoted(std::string_view line) {
-  constexpr std::size_t kShown = 40;
+  constexpr std::size_t kShown = 80;  // a header line is about 70
   std::string text(line.substr(0, kShown));
   for (char& c : text)
     if (static_cast<unsigned char>(c) < 0x20) c = '?';

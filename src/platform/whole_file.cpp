@@ -116,3 +116,56 @@ int replaceFile(const std::string& path, std::string_view bytes, std::string* pr
 }
 
 }  // namespace kelpanto::platform
+
+namespace kelpanto::platform {
+
+int writeNewFile(const std::string& path, std::string_view bytes, ExistingEntry existing,
+                 std::string* problem) {
+  auto fail = [&](int error, std::string text) {
+    if (problem != nullptr) *problem = std::move(text);
+    return error;
+  };
+  FileStatus status;
+  int statRc = operations().statPath(path.c_str(), &status);
+  if (statRc < 0 && statRc != -ENOENT) return fail(statRc, describe("cannot reach", path, statRc));
+  if (statRc == 0) {
+    if (status.isSymbolicLink) return fail(-ELOOP, path + " is a symbolic link; left as it is");
+    if (!status.isRegular) return fail(-EINVAL, path + " is not a regular file; left as it is");
+    if (existing == ExistingEntry::refuse) return fail(-EEXIST, path + " exists already");
+  }
+
+  std::string temporary;
+  int fd = -EEXIST;
+  for (int attempt = 0; attempt < kTemporaryAttempts && fd == -EEXIST; ++attempt) {
+    temporary =
+        path + ".tmp" + std::to_string(operations().processId()) + "-" + std::to_string(attempt);
+    fd = openFile(temporary.c_str(), OpenMode::createExclusive, kNewFilePermissions);
+  }
+  if (fd < 0) return fail(fd, describe("cannot write", path, fd));
+  FileHandle file(fd);
+  auto discard = [&](int error) {
+    file.close();
+    operations().removeFile(temporary.c_str());
+    return fail(error, describe("cannot write", path, error));
+  };
+  if (!writeAll(fd, bytes.data(), bytes.size())) return discard(-EIO);
+  // The data on the disk before the name: a power cut must not leave the
+  // name on an empty file.
+  if (int rc = syncFile(fd); rc < 0) return discard(rc);
+  if (int rc = file.close(); rc < 0) return discard(rc);
+  // A rename puts the entry itself in place: a link that appeared meanwhile
+  // is replaced (or, refusing, kept), never written through.
+  int rc = existing == ExistingEntry::refuse
+               ? renameWithoutReplacing(temporary.c_str(), path.c_str())
+               : operations().renameReplace(temporary.c_str(), path.c_str());
+  if (rc < 0) {
+    operations().removeFile(temporary.c_str());
+    return fail(rc, rc == -EEXIST ? path + " exists already" : describe("cannot write", path, rc));
+  }
+  std::string folder = folderOf(path);
+  if (int synced = operations().syncDirectory(folder.c_str()); synced < 0)
+    return fail(synced, describe("cannot sync the folder", folder, synced));
+  return 0;
+}
+
+}  // namespace kelpanto::platform

@@ -31,3 +31,23 @@ int resolveLinks(const std::string& path, std::string* target);
 int replaceFile(const std::string& path, std::string_view bytes, std::string* problem = nullptr);
 
 }  // namespace kelpanto::platform
+
+namespace kelpanto::platform {
+
+// What writeNewFile does with an entry that already has the name.
+enum class ExistingEntry {
+  refuse,   // nothing is replaced (-EEXIST), also when the name is taken meanwhile
+  replace,  // a regular file is replaced; a link, a folder or a device is not
+};
+
+// Puts bytes under path as a file of the caller's own making: written beside
+// it, synced, renamed into place, and the folder synced, so that the name
+// holds the whole file or what it held before, never a part. The entry at
+// path is never followed: a symbolic link there is refused (-ELOOP) and left
+// as it is, as is anything else that is no regular file (-EINVAL). The new
+// file gets 0666 less the umask. On failure no new file remains, and problem
+// (when given) says what failed, naming path.
+int writeNewFile(const std::string& path, std::string_view bytes, ExistingEntry existing,
+                 std::string* problem = nullptr);
+
+}  // namespace kelpanto::platform

@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "pick.h"
-#include "unzip.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
+#include "pick.h"
 #include "platform/whole_file.h"
+#include "unzip.h"
 
 namespace {
 
