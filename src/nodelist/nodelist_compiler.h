@@ -51,14 +51,16 @@ enum class CompileStatus {
   indexIsInput,
   nameTooLong,
   unreadableInput,
-  noNodeLines,  // the files hold no line with an address: not a nodelist
+  noNodeLines,  // a file that is no point list holds no node line: not a nodelist
   writeFailed,
 };
 
 // Reads the nodelists, builds the index and puts it in place atomically: it
 // is written to a new file beside the target and renamed over it, so a reader
-// sees the old index or the new one, never a part. On failure nothing is
-// left behind and an existing index is untouched; error names the cause.
+// sees the old index or the new one, never a part. Every file must be a
+// point list (one with a Boss line) or a nodelist with a node line in it:
+// any other makes the whole compile fail (noNodeLines). On failure nothing
+// is left behind and an existing index is untouched; error names the cause.
 CompileStatus compileNodelists(const std::string& indexPath,
                                const std::vector<std::string>& nodelists,
                                std::vector<std::string>* messages, CompileSummary* summary,

@@ -337,12 +337,34 @@ TEST_F(CompileTest, InputWithoutANodeLineKeepsTheOldIndex) {
     EXPECT_NE(error_.find("no node line"), std::string::npos) << error_;
     EXPECT_EQ(kt::readFile(index_), "the old index");
   }
-  // One list without nodes beside one with them only earns a warning.
+}
+
+// An error page saved as the week's nodelist, given with the point list: the
+// points alone once replaced an index of every node.
+TEST_F(CompileTest, NodelistWithoutANodeLineFailsWhateverElseIsGiven) {
+  write("nodes.idx", "the old index");
+  std::string page = write("BAD.022",
+                           ";A FidoNet Nodelist for Saturday, January 22, 2026 -- Day number 022 : "
+                           "12345\r\n<html><body>502 Bad Gateway</body></html>\r\n");
+  std::string points = write("POINTS.008", "Boss,2:50/7\r\n,1,P,L,S,P,300\r\n,2,P,L,S,P,300\r\n");
   std::string good = write("good.lst", "Zone,2,Z,L,S,P,300\n");
+  for (const auto& lists :
+       {std::vector<std::string>{page, points}, std::vector<std::string>{points, page},
+        std::vector<std::string>{good, page}}) {
+    SCOPED_TRACE(lists[0] + " " + lists[1]);
+    messages_.clear();
+    EXPECT_EQ(compile(lists), CompileStatus::noNodeLines);
+    EXPECT_EQ(error_, page + ": no node line in it, so it is no nodelist (a damaged download?)");
+    EXPECT_EQ(kt::readFile(index_), "the old index");
+  }
+  // A point list is one by its Boss lines: one whose points all went this
+  // week only earns a warning.
+  std::string noPoints = write("POINTS.015", ";A points\r\nBoss,2:50/7\r\n");
   messages_.clear();
-  ASSERT_EQ(compile({good, comments}), CompileStatus::ok) << error_;
+  ASSERT_EQ(compile({good, points}), CompileStatus::ok) << error_;
+  ASSERT_EQ(compile({good, noPoints}), CompileStatus::ok) << error_;
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back(), comments + ": no node line in it");
+  EXPECT_EQ(messages_.back(), noPoints + ": no point line in it");
 }
 
 TEST_F(CompileTest, SampleNodelistCompilesCleanly) {

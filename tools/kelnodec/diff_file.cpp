@@ -18,7 +18,7 @@ bool readDiffFile(const std::string& path, DiffFile* diff, std::string* error) {
   diff->dayName = slash == std::string::npos ? path : path.substr(slash + 1);
   if (looksLikeArchive(path)) {
     std::string reason;
-    if (!readArchiveHead(path, &diff->dayName, &diff->bytes, kMaxDiffSize + 1, &reason)) {
+    if (!readFirstMember(path, &diff->dayName, &diff->bytes, kMaxDiffSize, &reason)) {
       *error = path + ": " + reason;
       return false;
     }
