@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "archive_kind.h"
+#include "diff_chain.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
 #include "pick.h"
@@ -170,10 +172,12 @@ int main(int argc, char** argv) {
   // Base names become their newest nodelist, archives their unpacked text.
   std::vector<std::string> inputs;
   std::vector<std::string> notes;
+  std::vector<std::string> warnings;
   for (const std::string& name : given) {
     std::string path = name;
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(name, error))) {
+    bool baseName = !fs::exists(fs::symlink_status(name, error));
+    if (baseName) {
       std::vector<kelnodec::Candidate> candidates = kelnodec::findCandidates(name, &reason);
       if (candidates.empty())
         return failure(name + ": no such file, and no " + fs::path(name).filename().string() +
@@ -192,11 +196,25 @@ int main(int argc, char** argv) {
       notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
     }
     if (inputRefused(path, &reason)) return failure(reason);
+    if (auto kind = kelnodec::unreadableArchiveKind(path))
+      return failure(kelnodec::unreadableArchiveMessage(path, *kind));
     if (kelnodec::looksLikeArchive(path)) {
       std::string text;
       if (!kelnodec::unpackNodelist(path, &text, &reason)) return failure(path + ": " + reason);
       notes.push_back(path + ": unpacked to " + text);
       path = text;
+    }
+    if (baseName) {
+      // The week's diffs beside the newest whole list make this week's list.
+      kelnodec::DiffChain chain = kelnodec::applyWeeklyDiffs(path);
+      notes.insert(notes.end(), chain.applied.begin(), chain.applied.end());
+      if (!chain.warning.empty()) {
+        std::fprintf(stderr, "kelnodec: warning: %s\n", chain.warning.c_str());
+        if (chain.madeNothing())
+          return failure("no diff beside " + path + " could be applied; the old index stays");
+        warnings.push_back("stopped at that week: " + chain.newestList + " is indexed");
+      }
+      path = chain.newestList;
     }
     inputs.push_back(path);
   }
@@ -207,6 +225,8 @@ int main(int argc, char** argv) {
   std::string error;
   CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error);
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
   if (status != CompileStatus::ok) {
     failure(error);
     return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ||

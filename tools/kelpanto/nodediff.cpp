@@ -61,7 +61,7 @@ std::string baseNameWithExtension(const std::string& path) {
 }
 
 std::string threeDigits(int day) {
-  char digits[8];
+  char digits[16];
   std::snprintf(digits, sizeof digits, "%03d", day);
   return digits;
 }
