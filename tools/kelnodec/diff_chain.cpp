@@ -95,8 +95,10 @@ int nearestDayAfter(Date date, int lastTwoDigits) {
 // The diffs STEM.NNN and STEM.XNN in folder, any letter case, each with
 // the day it is for: an archive's from the name of the file it holds,
 // since its own name tells only the last two digits.
-std::vector<DiffCandidate> findDiffs(const std::string& folder, const std::string& prefix,
-                                     const std::string& stem, Date listDate) {
+// The folder's listing failing is an answer of its own (-errno): the diffs
+// may be there, and a list compiled without them would be last week's.
+int findDiffs(const std::string& folder, const std::string& prefix, const std::string& stem,
+              Date listDate, std::vector<DiffCandidate>* diffs) {
   struct Scan {
     const std::string& stem;
     std::vector<std::string> names;
@@ -110,8 +112,8 @@ std::vector<DiffCandidate> findDiffs(const std::string& folder, const std::strin
       s->names.push_back(name);
     return true;
   };
-  std::vector<DiffCandidate> diffs;
-  if (platform::operations().listDirectory(folder.c_str(), visit, &scan) < 0) return diffs;
+  if (int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan); rc < 0)
+    return rc;
   std::sort(scan.names.begin(), scan.names.end());
   for (const std::string& name : scan.names) {
     DiffCandidate diff;
@@ -132,9 +134,9 @@ std::vector<DiffCandidate> findDiffs(const std::string& folder, const std::strin
                     listDate, *extensionDayNumber(std::string_view(name).substr(name.size() - 3)));
     }
     diff.from = readHeaderDate(std::string_view(head).substr(0, head.find_first_of("\r\n")));
-    diffs.push_back(std::move(diff));
+    diffs->push_back(std::move(diff));
   }
-  return diffs;
+  return 0;
 }
 
 }  // namespace
@@ -164,7 +166,12 @@ DiffChain applyWeeklyDiffs(const std::string& listPath) {
   } else {
     return chain;  // a list of no known day has no week after it
   }
-  std::vector<DiffCandidate> diffs = findDiffs(folder, prefix, *diffStem, date);
+  std::vector<DiffCandidate> diffs;
+  if (int rc = findDiffs(folder, prefix, *diffStem, date, &diffs); rc < 0) {
+    chain.pending = true;
+    chain.warning = "cannot look for diffs in " + folder + ": " + std::strerror(-rc);
+    return chain;
+  }
   std::string text;  // the list the next diff applies to, read once one is waiting
   bool read = false;
 
