@@ -363,6 +363,16 @@ bool readNodelist(const std::string& path, NodelistFeed* feed, std::vector<Liste
   return true;
 }
 
+// Whether the index the replace would write already holds these bytes: the
+// same names, addresses and line offsets, so the same answers.
+bool indexHolds(const std::string& indexPath, const std::string& bytes) {
+  std::string target, ignored, old;
+  if (platform::resolveLinksForWriting(indexPath, platform::LinkRule::followTrusted, &target,
+                                       &ignored) < 0)
+    return false;
+  return platform::readWholeFile(target.c_str(), &old, bytes.size()) == 0 && old == bytes;
+}
+
 }  // namespace
 
 std::uint16_t nodelistCrc16(std::string_view bytes) {
@@ -445,7 +455,7 @@ std::string buildIndex(const std::vector<std::string>& names, std::vector<Listed
 CompileStatus compileNodelists(const std::string& indexPath,
                                const std::vector<std::string>& nodelists,
                                std::vector<std::string>* messages, CompileSummary* summary,
-                               std::string* error) {
+                               std::string* error, CompileOptions options) {
   *summary = CompileSummary{};
   if (nodelists.empty()) {
     *error = "no nodelist given";
@@ -491,6 +501,10 @@ CompileStatus compileNodelists(const std::string& indexPath,
     if (lines.size() == before) messages->push_back(nodelists[i] + ": no point line in it");
   }
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
+  if (options.keepSameIndex && indexHolds(indexPath, bytes)) {
+    summary->unchanged = true;
+    return CompileStatus::ok;
+  }
   if (platform::replaceFile(indexPath, bytes, error) < 0) return CompileStatus::writeFailed;
   return CompileStatus::ok;
 }

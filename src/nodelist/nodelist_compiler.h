@@ -25,6 +25,14 @@ struct CompileSummary {
   std::size_t skippedLines = 0;
   std::size_t duplicates = 0;
   std::size_t warnings = 0;
+  bool unchanged = false;  // the index already held these bytes and was left as it is
+};
+
+struct CompileOptions {
+  // An index that already holds exactly the bytes the lists give is left
+  // as it is: a job that runs every hour then writes only when a list
+  // changed, judged by what the index is made from rather than file times.
+  bool keepSameIndex = false;
 };
 
 // Reads one nodelist's text (a trailing Ctrl-Z ends it; CR LF or LF line
@@ -64,6 +72,6 @@ enum class CompileStatus {
 CompileStatus compileNodelists(const std::string& indexPath,
                                const std::vector<std::string>& nodelists,
                                std::vector<std::string>* messages, CompileSummary* summary,
-                               std::string* error);
+                               std::string* error, CompileOptions options = {});
 
 }  // namespace kelpanto::nodelist

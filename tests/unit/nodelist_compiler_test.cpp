@@ -367,6 +367,39 @@ TEST_F(CompileTest, NodelistWithoutANodeLineFailsWhateverElseIsGiven) {
   EXPECT_EQ(messages_.back(), noPoints + ": no point line in it");
 }
 
+// An hourly job keeps an index that is already the index of its lists; any
+// change that moves a node, a name or a list makes a new one.
+TEST_F(CompileTest, KeepSameIndexWritesOnlyWhatChanged) {
+  std::string list = write("NODELIST.045", "Zone,2,Z,L,S,P,300\n,7,N,L,S,P,300\n");
+  std::string other = write("NODELIST.052", "Zone,2,Z,L,S,P,300\n,8,N,L,S,P,300\n");
+  ASSERT_EQ(compile({list}), CompileStatus::ok) << error_;
+  const std::string first = kt::readFile(index_);
+  auto keep = [&](const std::vector<std::string>& lists) {
+    messages_.clear();
+    return nodelist::compileNodelists(index_, lists, &messages_, &summary_, &error_,
+                                      {.keepSameIndex = true});
+  };
+  // Another sysop name of the same length: the same records, still right.
+  write("NODELIST.045", "Zone,2,Z,L,T,P,300\n,7,N,L,S,P,300\n");
+  ASSERT_EQ(keep({list}), CompileStatus::ok) << error_;
+  EXPECT_TRUE(summary_.unchanged);
+  EXPECT_EQ(kt::readFile(index_), first);
+  struct Row {
+    const char* what;
+    std::vector<std::string> lists;
+  } rows[] = {{"another list", {other}}, {"a list more", {other, list}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string before = kt::readFile(index_);
+    ASSERT_EQ(keep(row.lists), CompileStatus::ok) << error_;
+    EXPECT_FALSE(summary_.unchanged);
+    EXPECT_NE(kt::readFile(index_), before);
+  }
+  write("NODELIST.052", "Zone,2,Z,L,S,P,300\n;a line more\n,8,N,L,S,P,300\n");  // moved
+  ASSERT_EQ(keep({other, list}), CompileStatus::ok) << error_;
+  EXPECT_FALSE(summary_.unchanged);
+}
+
 TEST_F(CompileTest, SampleNodelistCompilesCleanly) {
   std::string examples = std::string(KELPANTO_SOURCE_DIR) + "/examples/";
   ASSERT_EQ(compile({examples + "nodelist.045", examples + "points.045"}), CompileStatus::ok)

@@ -69,6 +69,11 @@ const char kUsage[] =
     "\n"
     "Options:\n"
     "  -o, --output=INDEX   the index to write (required)\n"
+    "      --if-changed     leave INDEX as it is, and say nothing (not even the\n"
+    "                       warnings, given when it was made), when it already\n"
+    "                       is the index of these lists: the same names and the\n"
+    "                       same nodes at the same places; for a job that runs\n"
+    "                       every hour, whatever the files' times\n"
     "  -q, --quiet          print nothing when all went well (warnings still go\n"
     "                       to standard error), for cron\n"
     "  -h, --help           this text\n"
@@ -129,13 +134,16 @@ bool outputRefused(const std::string& output, std::string* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr int kIfChanged = 256;  // a long option only
   static const struct option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                           {"if-changed", no_argument, nullptr, kIfChanged},
                                            {"quiet", no_argument, nullptr, 'q'},
                                            {"help", no_argument, nullptr, 'h'},
                                            {"version", no_argument, nullptr, 'V'},
                                            {nullptr, 0, nullptr, 0}};
   std::string output;
   bool quiet = false;
+  nodelist::CompileOptions options;
   opterr = 0;
   int c;
   while ((c = getopt_long(argc, argv, ":o:qhV", kOptions, nullptr)) != -1) {
@@ -145,6 +153,9 @@ int main(int argc, char** argv) {
         break;
       case 'q':
         quiet = true;
+        break;
+      case kIfChanged:
+        options.keepSameIndex = true;
         break;
       case 'h':
         std::fputs(kUsage, stdout);
@@ -223,7 +234,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> messages;
   CompileSummary summary;
   std::string error;
-  CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error);
+  CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error, options);
+  if (summary.unchanged) {
+    if (!quiet)
+      std::printf("kelnodec: %s is the index of these lists already; left as it is\n",
+                  output.c_str());
+    return 0;
+  }
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   for (const std::string& warning : warnings)
     std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
