@@ -130,6 +130,25 @@ class WeeklyDiffs(ToolTest):
         self.assertEqual(self.read("victim"), victim)
         self.assertTrue(os.path.islink(self.path("NODELIST.346")))
 
+    def test_lists_in_arc_or_arj_are_named_with_their_package(self):
+        arj = b"\x60\xea" + b"\x00" * 40
+        arc = b"\x1a\x08NODELIST.346\x00" + b"\x00" * 30
+        for kind, name, data, package in [("ARJ", "NODELIST.J46", arj, "arj"),
+                                          ("ARC", "NODELIST.A46", arc, "arc")]:
+            with self.subTest(kind):
+                for entry in os.listdir(self.dir):
+                    os.remove(self.path(entry))
+                self.write(name, data)
+                # Alone, given by name, and newer than the newest list read.
+                r = self.compile("-q")
+                self.assertFailed(r, name, kind, "Debian package " + package)
+                r = run(KELNODEC, "-q", "-o", self.path("nodelist.idx"), self.path(name))
+                self.assertFailed(r, name, kind, "Debian package " + package)
+                self.write("NODELIST.339", week_list(2027, 339, NODES[0]))
+                r = self.compile("-q")
+                self.assertFailed(r, name, kind, "Debian package " + package, "newer")
+                self.assertFalse(os.path.exists(self.path("nodelist.idx")))
+
     def test_point_lists_have_no_diffs(self):
         self.lay_out(2027, 339, 1)
         self.write("POINTS.339", b";A points\r\nBoss,2:20/1\r\n,1,P,Here,Pat,-,300\r\n")

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "archive_kind.h"
 #include "diff_file.h"
 #include "nodelist/nodediff.h"
 #include "pick.h"
@@ -95,27 +96,44 @@ int nearestDayAfter(Date date, int lastTwoDigits) {
 // The diffs STEM.NNN and STEM.XNN in folder, any letter case, each with
 // the day it is for: an archive's from the name of the file it holds,
 // since its own name tells only the last two digits.
-// The folder's listing failing is an answer of its own (-errno): the diffs
-// may be there, and a list compiled without them would be last week's.
-int findDiffs(const std::string& folder, const std::string& prefix, const std::string& stem,
-              Date listDate, std::vector<DiffCandidate>* diffs) {
+// The names STEM.NNN and STEM.XNN in folder, any letter case, sorted.
+int namesBeside(const std::string& folder, const std::string& stem,
+                std::vector<std::string>* names) {
   struct Scan {
     const std::string& stem;
-    std::vector<std::string> names;
-  } scan{stem, {}};
+    std::vector<std::string>* names;
+  } scan{stem, names};
   auto visit = [](void* context, const char* name, bool isDirectory) {
     auto* s = static_cast<Scan*>(context);
     std::size_t length = std::strlen(name);
     if (isDirectory || length != s->stem.size() + 4 || name[s->stem.size()] != '.') return true;
     if (!text::equalIgnoringAsciiCase(std::string_view(name, s->stem.size()), s->stem)) return true;
     if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3)))
-      s->names.push_back(name);
+      s->names->push_back(name);
     return true;
   };
   if (int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan); rc < 0)
     return rc;
-  std::sort(scan.names.begin(), scan.names.end());
-  for (const std::string& name : scan.names) {
+  std::sort(names->begin(), names->end());
+  return 0;
+}
+
+// The date of a list: its first line's, else the day of its name.
+std::optional<Date> listDate(const std::string& listPath) {
+  std::string head = readHead(listPath);
+  if (auto header = readHeaderDate(std::string_view(head).substr(0, head.find_first_of("\r\n"))))
+    return Date{header->year, header->dayNumber};
+  if (auto day = nameDayNumber(listPath)) return Date{0, *day};
+  return std::nullopt;
+}
+
+// The folder's listing failing is an answer of its own (-errno): the diffs
+// may be there, and a list compiled without them would be last week's.
+int findDiffs(const std::string& folder, const std::string& prefix, const std::string& stem,
+              Date listDate, std::vector<DiffCandidate>* diffs) {
+  std::vector<std::string> names;
+  if (int rc = namesBeside(folder, stem, &names); rc < 0) return rc;
+  for (const std::string& name : names) {
     DiffCandidate diff;
     diff.path = prefix + name;
     std::string head;
@@ -157,15 +175,9 @@ DiffChain applyWeeklyDiffs(const std::string& listPath) {
   std::size_t slash = listPath.rfind('/');
   std::string folder = slash == std::string::npos ? "." : platform::folderOf(listPath);
   std::string prefix = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
-  Date date;
-  std::string head = readHead(listPath);
-  if (auto header = readHeaderDate(std::string_view(head).substr(0, head.find_first_of("\r\n")))) {
-    date = {header->year, header->dayNumber};
-  } else if (auto day = nameDayNumber(listPath)) {
-    date.day = *day;
-  } else {
-    return chain;  // a list of no known day has no week after it
-  }
+  std::optional<Date> known = listDate(listPath);
+  if (!known) return chain;  // a list of no known day has no week after it
+  Date date = *known;
   std::vector<DiffCandidate> diffs;
   if (int rc = findDiffs(folder, prefix, *diffStem, date, &diffs); rc < 0) {
     chain.pending = true;
@@ -233,6 +245,39 @@ DiffChain applyWeeklyDiffs(const std::string& listPath) {
     text = std::move(result.text);
     date = {result.date->year != 0 ? result.date->year : next.year, next.day};
   }
+}
+
+std::optional<std::string> newerUnreadableArchive(const std::string& listPath) {
+  std::optional<Date> date = listDate(listPath);
+  if (!date) return std::nullopt;
+  std::size_t slash = listPath.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : platform::folderOf(listPath);
+  std::string prefix = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
+  std::vector<std::string> names;
+  if (namesBeside(folder, stemOf(listPath), &names) < 0) return std::nullopt;
+  for (const std::string& name : names) {
+    if (nameDayNumber(name)) continue;
+    auto kind = unreadableArchiveKind(prefix + name);
+    if (!kind) continue;
+    int day =
+        nearestDayAfter(*date, *extensionDayNumber(std::string_view(name).substr(name.size() - 3)));
+    int ahead = daysAhead(*date, day);
+    if (ahead >= 1 && ahead <= kHorizonDays)
+      return unreadableArchiveMessage(prefix + name, *kind) + "; it is newer than " + listPath;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> unreadableArchiveBeside(const std::string& base) {
+  std::size_t slash = base.rfind('/');
+  std::string folder = slash == std::string::npos ? "." : platform::folderOf(base);
+  std::string prefix = slash == std::string::npos ? "" : base.substr(0, slash + 1);
+  std::vector<std::string> names;
+  if (namesBeside(folder, nameOf(base), &names) < 0) return std::nullopt;
+  for (const std::string& name : names)
+    if (auto kind = unreadableArchiveKind(prefix + name))
+      return unreadableArchiveMessage(prefix + name, *kind);
+  return std::nullopt;
 }
 
 }  // namespace kelpanto::kelnodec

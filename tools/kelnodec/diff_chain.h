@@ -35,4 +35,11 @@ std::optional<std::string> diffStemFor(const std::string& listStem);
 // and written through platform::writeNewFile, never through a link.
 DiffChain applyWeeklyDiffs(const std::string& listPath);
 
+// A list beside listPath of its stem, newer than it, in an archive of a
+// kind that cannot be read here (NODELIST.J52, an ARJ archive): the message
+// that names the kind and the Debian package that unpacks it.
+std::optional<std::string> newerUnreadableArchive(const std::string& listPath);
+// The same for a base name beside which no list can be read at all.
+std::optional<std::string> unreadableArchiveBeside(const std::string& base);
+
 }  // namespace kelpanto::kelnodec

@@ -135,12 +135,10 @@ bool outputRefused(const std::string& output, std::string* reason) {
 
 int main(int argc, char** argv) {
   constexpr int kIfChanged = 256;  // a long option only
-  static const struct option kOptions[] = {{"output", required_argument, nullptr, 'o'},
-                                           {"if-changed", no_argument, nullptr, kIfChanged},
-                                           {"quiet", no_argument, nullptr, 'q'},
-                                           {"help", no_argument, nullptr, 'h'},
-                                           {"version", no_argument, nullptr, 'V'},
-                                           {nullptr, 0, nullptr, 0}};
+  static const struct option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'}, {"if-changed", no_argument, nullptr, kIfChanged},
+      {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
   std::string output;
   bool quiet = false;
   nodelist::CompileOptions options;
@@ -190,9 +188,11 @@ int main(int argc, char** argv) {
     bool baseName = !fs::exists(fs::symlink_status(name, error));
     if (baseName) {
       std::vector<kelnodec::Candidate> candidates = kelnodec::findCandidates(name, &reason);
-      if (candidates.empty())
+      if (candidates.empty()) {
+        if (auto archive = kelnodec::unreadableArchiveBeside(name)) return failure(*archive);
         return failure(name + ": no such file, and no " + fs::path(name).filename().string() +
                        ".NNN beside it" + (reason.empty() ? "" : " (" + reason + ")"));
+      }
       const kelnodec::Candidate& newest = candidates[kelnodec::newestCandidate(candidates)];
       path = newest.path;
       std::string why = newest.header && newest.header->year != 0
@@ -205,6 +205,9 @@ int main(int argc, char** argv) {
                               ? "the only one"
                               : "the newest of " + std::to_string(candidates.size());
       notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
+      // Indexing last week's list would hide that this week's came in a
+      // kind of archive that needs a tool of its own.
+      if (auto newer = kelnodec::newerUnreadableArchive(path)) return failure(*newer);
     }
     if (inputRefused(path, &reason)) return failure(reason);
     if (auto kind = kelnodec::unreadableArchiveKind(path))
@@ -235,6 +238,8 @@ int main(int argc, char** argv) {
   CompileSummary summary;
   std::string error;
   CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error, options);
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
   if (summary.unchanged) {
     if (!quiet)
       std::printf("kelnodec: %s is the index of these lists already; left as it is\n",
@@ -242,8 +247,6 @@ int main(int argc, char** argv) {
     return 0;
   }
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
-  for (const std::string& warning : warnings)
-    std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
   if (status != CompileStatus::ok) {
     failure(error);
     return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ||
