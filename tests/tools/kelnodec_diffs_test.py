@@ -1,4 +1,5 @@
-"""kelnodec with a base name and nodediffs beside the newest whole list:
+"""kelnodec with a base name and nodediffs beside the newest whole list, and
+examples/nodelist-update.sh in the diff week:
 the weeks applied in order, the new year wrapping, zipped diffs, and a week
 missing or refused stopping the chain with a warning."""
 import os
@@ -6,12 +7,12 @@ import unittest
 import zipfile
 
 from nodediff_support import make_diff, week_list, weeks
-from tool_support import KELNODEC, KELPANTO, ToolTest, run
+from tool_support import EXAMPLES, KELNODEC, KELPANTO, TOOLS, ToolTest, run
 
 NODES = [[1, 2, 3], [1, 3, 4], [3, 4, 5], [4, 5, 6], [5, 6, 7]]
 
 
-class WeeklyDiffs(ToolTest):
+class WeeklyFixture(ToolTest):
     def write(self, name, data):
         with open(self.path(name), "wb") as f:
             f.write(data)
@@ -47,6 +48,9 @@ class WeeklyDiffs(ToolTest):
         r = run(KELPANTO, "node", self.path("nodelist.idx"), "2:20/%d" % node, "sysop")
         return r.text.strip()
 
+
+
+class WeeklyDiffs(WeeklyFixture):
     def test_three_weeks_one_damaged(self):
         dates, lists = self.lay_out(2027, 339, 3, damaged=3)
         r = self.compile()
@@ -156,6 +160,46 @@ class WeeklyDiffs(ToolTest):
                 self.path("POINTS"))
         self.assertEqual(r.code, 0, r.errors)
         self.assertEqual(self.indexed_week(4), "Week 346 2027")
+
+
+class ScriptDiffWeek(WeeklyFixture):
+    """examples/nodelist-update.sh as cron runs it in the week a diff comes."""
+
+    def update(self):
+        env = dict(os.environ)
+        env["PATH"] = os.path.abspath(TOOLS) + os.pathsep + env.get("PATH", "")
+        return run("sh", os.path.join(EXAMPLES, "nodelist-update.sh"), self.dir,
+                   self.path("nodelist.idx"), "NODELIST", env=env)
+
+    def test_the_zipped_diff_of_the_week(self):
+        dates, lists = self.lay_out(2027, 339, 0)
+        r = self.update()
+        self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+        self.assertEqual(self.indexed_week(2), "Week 339 2027")
+        # The week's diff arrives zipped: silence, this week's list, its index.
+        with zipfile.ZipFile(self.path("NODEDIFF.Z46"), "w") as z:
+            z.writestr("NODEDIFF.346", make_diff(lists[0], week_list(2027, 346, NODES[1])))
+        r = self.update()
+        self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+        self.assertEqual(self.read("NODELIST.346"), week_list(2027, 346, NODES[1]))
+        self.assertEqual(self.indexed_week(4), "Week 346 2027")
+        # Nothing new: nothing done, still silent.
+        index = self.read("nodelist.idx")
+        r = self.update()
+        self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
+        self.assertEqual(self.read("nodelist.idx"), index)
+
+    def test_a_damaged_week_is_reported_and_the_old_index_stays(self):
+        dates, lists = self.lay_out(2027, 339, 0)
+        self.assertEqual(self.update().code, 0)
+        index = self.read("nodelist.idx")
+        self.write("NODEDIFF.346", make_diff(lists[0], week_list(2027, 346, NODES[1],
+                                                                 crc_offset=7)))
+        r = self.update()
+        self.assertFailed(r, "NODEDIFF.346", "CRC", "old index stays")
+        self.assertEqual(r.out, b"")
+        self.assertEqual(self.read("nodelist.idx"), index)
+        self.assertFalse(os.path.exists(self.path("NODELIST.346")))
 
 
 if __name__ == "__main__":
