@@ -103,6 +103,13 @@ class Nodediff(ToolTest):
                 r = run(KELPANTO, "nodediff", self.old, path)
                 self.assertFailed(r, name, kind, "Debian package " + package)
 
+    def test_a_zipped_old_list_is_named_as_such(self):
+        with zipfile.ZipFile(self.path("NODELIST.Z39"), "w") as z:
+            z.writestr("NODELIST.339", OLD)
+        r = run(KELPANTO, "nodediff", self.path("NODELIST.Z39"), self.diff)
+        self.assertFailed(r, "NODELIST.Z39", "archive")
+        self.assertFalse(os.path.exists(self.path("NODELIST.346")))
+
     def test_nothing_is_replaced_without_force(self):
         self.write("NODELIST.346", b"kept")
         r = run(KELPANTO, "nodediff", self.old, self.diff)

@@ -8,7 +8,9 @@
 #include <system_error>
 
 #include "command.h"
+#include "kelnodec/archive_kind.h"
 #include "kelnodec/diff_file.h"
+#include "kelnodec/unzip.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 
@@ -79,6 +81,13 @@ int runNodediff(const Command& command, Arguments& arguments) {
   if (arguments.has("output") && arguments.value("output").empty())
     return usageError(command, "-o needs the name of the new list");
 
+  // A diff applies to a list's text: an archive would only be refused as a
+  // list of another week, which says nothing of what to do.
+  if (auto kind = kelnodec::unreadableArchiveKind(oldPath))
+    return fail(command, oldPath, std::string("is ") + kind->name + ", not a nodelist's text");
+  if (kelnodec::looksLikeArchive(oldPath))
+    return fail(command, oldPath,
+                "is an archive, not a nodelist's text; kelnodec unpacks it beside itself");
   std::string oldList;
   if (int rc = platform::readWholeFile(oldPath.c_str(), &oldList, kMaxListSize); rc < 0)
     return fail(command, oldPath,
