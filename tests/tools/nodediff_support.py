@@ -43,15 +43,22 @@ def make_diff(old, new):
     Cn and Dn commands, CR LF line ends, no Ctrl-Z."""
     a, b = lines_of(old), lines_of(new)
     out = [a[0]]
+
+    def command(letter, count, added=()):
+        # A count is at most 32767: a longer run is several commands.
+        for start in range(0, count, 32767):
+            n = min(32767, count - start)
+            out.append(b"%s%d" % (letter, n))
+            out.extend(added[start:start + n])
+
     for op, i1, i2, j1, j2 in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes():
         if op == "equal":
-            out.append(b"C%d" % (i2 - i1))
+            command(b"C", i2 - i1)
             continue
         if op in ("delete", "replace"):
-            out.append(b"D%d" % (i2 - i1))
+            command(b"D", i2 - i1)
         if op in ("insert", "replace"):
-            out.append(b"A%d" % (j2 - j1))
-            out.extend(b[j1:j2])
+            command(b"A", j2 - j1, b[j1:j2])
     return b"".join(line + b"\r\n" for line in out)
 
 
