@@ -36,6 +36,10 @@ class NlpatchPeer(ToolTest):
         with open(path, "rb") as f:
             return f.read()
 
+    def log(self):
+        path = self.path("logfile")
+        return self.read(path).decode("latin-1") if os.path.exists(path) else ""
+
     def nlpatch(self, folder, old, diff):
         return run(NLPATCH, "-I", self.config, old, diff, cwd=self.path(folder))
 
@@ -58,7 +62,7 @@ class NlpatchPeer(ToolTest):
                 old_path = self.write(folder, "NODELIST.OLD", old)
                 diff = self.write(folder, "NODEDIFF." + day, make_diff(old, new))
                 peer = self.nlpatch(folder, "NODELIST.OLD", "NODEDIFF." + day)
-                self.assertEqual(peer.code, 0, peer.errors + self.read(self.path("logfile")).decode())
+                self.assertEqual(peer.code, 0, peer.errors + self.log())
                 theirs = self.read(os.path.join(self.path(folder), "NODELIST." + day))
                 ours_path = os.path.join(self.path(folder), "ours." + day)
                 r = run(KELPANTO, "nodediff", "-o", ours_path, old_path, diff)
