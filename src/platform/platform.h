@@ -28,6 +28,10 @@ enum class OpenMode {
   openOrCreate,
 };
 
+// The system's error code for a device that cannot be opened, as the
+// shutdown device's open answers where there is none.
+inline constexpr unsigned kDeviceOpenFailed = 110;
+
 struct FileStatus {
   bool isDirectory = false;
   bool isRegular = false;
@@ -35,6 +39,7 @@ struct FileStatus {
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // with device, tells whether two names are one file
   // Who owns the entry: kept by a replacement, and asked of a symbolic link
   // and its folder before a link is followed for writing.
   std::uint32_t owner = 0;
@@ -191,7 +196,7 @@ struct Operations {
   int (*listProcesses)(std::vector<ProcessInfo>* processes) = required;
 
   // Orderly shutdown and restart, with OS/2 return codes (0 is success).
-  unsigned (*openShutdownDevice)(long* handle) = required;
+  unsigned (*openShutdownDevice)(long* handle) = required;  // 0 or an error code
   unsigned (*shutdownFileSystems)() = required;
   unsigned (*requestRestart)(long handle) = required;
   unsigned (*closeShutdownDevice)(long handle) = required;
