@@ -19,13 +19,22 @@ namespace kelpanto::platform {
 
 enum class OpenMode {
   read,              // existing file, reading only
+  readEntry,         // as read, but the name itself: a symbolic link is refused (-ELOOP)
   readWrite,         // existing file, reading and updating
   createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
   createOrTruncate,  // file for writing, emptied if it exists
   // File for writing at its end, created if missing and never emptied:
   // every write lands after what is there, whoever else appends (O_APPEND).
   createOrAppend,
+  // File for writing, created if missing, never emptied, and never reached
+  // through a symbolic link (-ELOOP): a lock beside a file, which a link
+  // another user planted must not turn into the emptying of a file of theirs.
+  openOrCreate,
 };
+
+// The system's error code for a device that cannot be opened, as the
+// shutdown device's open answers where there is none.
+inline constexpr unsigned kDeviceOpenFailed = 110;
 
 struct FileStatus {
   bool isDirectory = false;
@@ -34,6 +43,11 @@ struct FileStatus {
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // with device, tells whether two names are one file
+  // Who owns the entry: kept by a replacement, and asked of a symbolic link
+  // and its folder before a link is followed for writing.
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // Called once per directory entry ("." and ".." excluded); returning false
@@ -109,10 +123,11 @@ inline constexpr RequiredEntry required{};
 // platform/file_handle.h apply, so that a test putting -EINTR into an entry
 // sees the retry work. Call the entries through those functions.
 struct Operations {
-  // Files. read and readWrite open an existing regular file only, and
-  // without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
+  // Files. read, readEntry and readWrite open an existing regular file
+  // only, and without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
   // folder, -EINVAL for any other kind) before a byte is read.
-  // createOrTruncate likewise refuses, without waiting, all but a regular file.
+  // createOrTruncate, createOrAppend and openOrCreate likewise refuse,
+  // without waiting, all but a regular file.
   int (*openFile)(const char* path, OpenMode mode, unsigned permissions) = required;
   int (*closeFile)(int fd) = required;
   long (*readFile)(int fd, void* buffer, std::size_t size) = required;
@@ -120,6 +135,10 @@ struct Operations {
   long (*writeFile)(int fd, const void* buffer, std::size_t size) = required;
   int (*statFile)(int fd, FileStatus* status) = required;
   int (*setPermissions)(int fd, unsigned permissions) = required;
+  // Gives an open file an owner and a group (fchown); UINT32_MAX for either
+  // leaves it as it is. Only root may give a file away; others may choose
+  // among their own groups.
+  int (*setOwner)(int fd, std::uint32_t owner, std::uint32_t group) = required;
   // Reserves room for size bytes of an open file without changing its
   // length, so that a large copy need not grow the file block by block;
   // 0, or -errno where the file system cannot (-EOPNOTSUPP, also on file
@@ -132,6 +151,10 @@ struct Operations {
   // failed halfway takes its torn part back.
   int (*truncateFile)(int fd, std::uint64_t size) = required;
   int (*lockFile)(int fd) = required;  // exclusive, waits; released by closeFile
+  // Whether an input holds bytes not yet read, found without reading or
+  // waiting: a regular file with bytes past its position, a pipe or socket
+  // with bytes in it; a terminal or a device answers false.
+  bool (*holdsUnreadInput)(int fd) = required;
 
   // Kernel copies between two open files at their current positions, the
   // source first; they return the bytes copied (0 at the end of the input)
@@ -144,6 +167,9 @@ struct Operations {
   // Status of the entry itself (a link is not followed): -ENOENT when no
   // entry of that name exists.
   int (*statPath)(const char* path, FileStatus* status) = required;
+  // Status of what the name leads to, links followed, without opening it:
+  // the kind of a file is known before anything opens it.
+  int (*statTarget)(const char* path, FileStatus* status) = required;
   // What a symbolic link holds, as written in it; -EINVAL for an entry that
   // is no link.
   int (*readLink)(const char* path, std::string* target) = required;
@@ -169,6 +195,7 @@ struct Operations {
   int (*processId)() = required;
   // The process's current directory as an absolute path (getcwd).
   int (*currentDirectory)(std::string* path) = required;
+  std::uint32_t (*effectiveUserId)() = required;  // whose rights the process uses
 
   // The hosting REXX interpreter's functions; where the process has no
   // interpreter (a C program using the plain exports) registering and the
@@ -185,7 +212,7 @@ struct Operations {
   int (*listProcesses)(std::vector<ProcessInfo>* processes) = required;
 
   // Orderly shutdown and restart, with OS/2 return codes (0 is success).
-  unsigned (*openShutdownDevice)(long* handle) = required;
+  unsigned (*openShutdownDevice)(long* handle) = required;  // 0 or an error code
   unsigned (*shutdownFileSystems)() = required;
   unsigned (*requestRestart)(long handle) = required;
   unsigned (*closeShutdownDevice)(long handle) = required;

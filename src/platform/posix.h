@@ -15,14 +15,17 @@ long readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 long writeFile(int fd, const void* buffer, std::size_t size);
 int statFile(int fd, FileStatus* status);
 int setPermissions(int fd, unsigned permissions);
+int setOwner(int fd, std::uint32_t owner, std::uint32_t group);
 int preallocate(int fd, std::uint64_t size);
 int syncFile(int fd);
 int truncateFile(int fd, std::uint64_t size);
 int lockFile(int fd);
+bool holdsUnreadInput(int fd);
 long copyFileRange(int in, int out, std::size_t size);
 long sendFile(int in, int out, std::size_t size);
 
 int statPath(const char* path, FileStatus* status);
+int statTarget(const char* path, FileStatus* status);
 int readLink(const char* path, std::string* target);
 int removeFile(const char* path);
 int renameNoReplace(const char* from, const char* to);
@@ -37,6 +40,7 @@ bool localTime(std::int64_t seconds, LocalTime* out);
 const char* environment(const char* name);
 int processId();
 int currentDirectory(std::string* path);
+std::uint32_t effectiveUserId();
 
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry);
 unsigned long rexxVariablePool(SHVBLOCK* request);

@@ -41,4 +41,6 @@ int currentDirectory(std::string* path) {
   }
 }
 
+std::uint32_t effectiveUserId() { return static_cast<std::uint32_t>(::geteuid()); }
+
 }  // namespace kelpanto::platform::posix

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -37,6 +38,9 @@ void fillStatus(const struct stat& st, FileStatus* status) {
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->permissions = st.st_mode & 07777;
   status->device = st.st_dev;
+  status->inode = st.st_ino;
+  status->owner = st.st_uid;
+  status->group = st.st_gid;
 }
 
 bool isMemoryFileSystem(decltype(statfs::f_type) type) {
@@ -55,6 +59,9 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
     case OpenMode::read:
       flags |= O_RDONLY;
       break;
+    case OpenMode::readEntry:
+      flags |= O_RDONLY | O_NOFOLLOW;
+      break;
     case OpenMode::readWrite:
       flags |= O_RDWR;
       break;
@@ -67,6 +74,9 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
       break;
     case OpenMode::createOrAppend:
       flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case OpenMode::openOrCreate:
+      flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
       break;
   }
   int fd = ::open(path, flags, permissions);
@@ -113,6 +123,11 @@ int setPermissions(int fd, unsigned permissions) {
   return ::fchmod(fd, permissions) < 0 ? failure() : 0;
 }
 
+int setOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  // (uid_t)-1 and (gid_t)-1 are fchown's own "leave it as it is".
+  return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) < 0 ? failure() : 0;
+}
+
 int preallocate(int fd, std::uint64_t size) {
   // On a file system kept in memory there is nothing to reserve: fallocate
   // there allocates and zero-fills every page, which the copy then fills
@@ -130,6 +145,18 @@ int truncateFile(int fd, std::uint64_t size) {
 
 int lockFile(int fd) { return ::flock(fd, LOCK_EX) < 0 ? failure() : 0; }
 
+bool holdsUnreadInput(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) < 0) return false;
+  if (S_ISREG(st.st_mode)) {
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && at < st.st_size;
+  }
+  int waiting = 0;
+  return (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) && ::ioctl(fd, FIONREAD, &waiting) == 0 &&
+         waiting > 0;
+}
+
 long copyFileRange(int in, int out, std::size_t size) {
   return answer(::copy_file_range(in, nullptr, out, nullptr, size, 0));
 }
@@ -141,6 +168,13 @@ long sendFile(int in, int out, std::size_t size) {
 int statPath(const char* path, FileStatus* status) {
   struct stat st;
   if (::lstat(path, &st) < 0) return failure();
+  fillStatus(st, status);
+  return 0;
+}
+
+int statTarget(const char* path, FileStatus* status) {
+  struct stat st;
+  if (::stat(path, &st) < 0) return failure();
   fillStatus(st, status);
   return 0;
 }
