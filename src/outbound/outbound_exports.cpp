@@ -183,18 +183,18 @@ void setOutboundStem(std::string_view stem, const std::vector<NodeState>& nodes)
   values.push_back(std::to_string(nodes.size()));
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const NodeState& node = nodes[i];
-    const std::string values_[] = {std::string(node.address.text().view()),
-                                   node.flavours,
-                                   std::to_string(node.files),
-                                   std::to_string(node.bytes),
-                                   std::to_string(node.mailBytes),
-                                   node.busy || node.calling ? "YES" : "NO",
-                                   node.heldUntil > 0 ? std::to_string(node.heldUntil) : "",
-                                   std::to_string(node.calls.failedCalls),
-                                   lastFailure(node.calls)};
+    const std::string fields[] = {std::string(node.address.text().view()),
+                                  node.flavours,
+                                  std::to_string(node.files),
+                                  std::to_string(node.bytes),
+                                  std::to_string(node.mailBytes),
+                                  node.busy || node.calling ? "YES" : "NO",
+                                  node.heldUntil > 0 ? std::to_string(node.heldUntil) : "",
+                                  std::to_string(node.calls.failedCalls),
+                                  lastFailure(node.calls)};
     for (std::size_t t = 0; t < std::size(kNodeTails); ++t) {
       names.push_back(std::to_string(i + 1) + "." + kNodeTails[t]);
-      values.push_back(values_[t]);
+      values.push_back(fields[t]);
     }
   }
   std::vector<const char*> tails;
