@@ -1,6 +1,7 @@
-// Many processes queue files for one node at once while another program
+// Many processes queue files for one node at once while another process
 // holds the node's busy flag for a while: each writer meets BUSY, retries,
 // and in the end every line is in the flow file, whole and once.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -37,18 +38,40 @@ TEST(OutboundProcesses, EveryLineArrivesWholeWhileTheFlagIsContested) {
       expected.insert(file);
     }
 
-  // Another program's flag, there before any writer starts: every writer's
-  // first attempt is answered BUSY. It goes once the writers have begun.
-  writeFile(flag, "1\n");
-  int gate[2], counts[2];
+  // Another program holds the flag before any writer starts, so every
+  // writer's first attempt is answered BUSY; it lets go once they have begun.
+  int gate[2], counts[2], held[2], release[2];
   ASSERT_EQ(::pipe(gate), 0);
   ASSERT_EQ(::pipe(counts), 0);
+  ASSERT_EQ(::pipe(held), 0);
+  ASSERT_EQ(::pipe(release), 0);
+  pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    // Only the parent may keep the gate and the release open.
+    ::close(gate[1]);
+    ::close(release[1]);
+    ::close(counts[1]);
+    int fd = ::open(flag.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    std::string pid = std::to_string(::getpid()) + "\n";
+    bool made = fd >= 0 && ::write(fd, pid.data(), pid.size()) == static_cast<long>(pid.size());
+    if (fd >= 0) ::close(fd);
+    (void)::write(held[1], "x", 1);
+    char ignored;
+    (void)::read(release[0], &ignored, 1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // while the writers retry
+    ::_exit(made && ::unlink(flag.c_str()) == 0 ? 0 : 1);
+  }
+  char ready;
+  ASSERT_EQ(::read(held[0], &ready, 1), 1);
+  ASSERT_TRUE(fs::exists(flag));
   pid_t children[kWriters];
   for (int p = 0; p < kWriters; ++p) {
     pid_t pid = ::fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
       ::close(gate[1]);
+      ::close(release[1]);
       ::close(counts[0]);
       char ignored;
       (void)::read(gate[0], &ignored, 1);
@@ -76,9 +99,11 @@ TEST(OutboundProcesses, EveryLineArrivesWholeWhileTheFlagIsContested) {
   }
   ::close(gate[0]);
   ::close(counts[1]);
-  ::close(gate[1]);  // all writers start now, the flag still held
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  fs::remove(flag);
+  ::close(gate[1]);     // all writers start now, the flag still held
+  ::close(release[1]);  // and the holder lets go a little later
+  int holderStatus = 0;
+  ASSERT_EQ(::waitpid(holder, &holderStatus, 0), holder);
+  EXPECT_TRUE(WIFEXITED(holderStatus) && WEXITSTATUS(holderStatus) == 0);
 
   for (pid_t pid : children) {
     int status = 0;
