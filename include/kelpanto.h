@@ -130,14 +130,14 @@ KELPANTO_API int32_t KELMOVEFILETO(const char* source, const char* targetDir);
 
 /* Results of KELPANTOSENDSYSINFO. */
 #define KELPANTOSENDSYSINFO_MAILED 0
-#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* fewer than three words, or a word over 39 */
+#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* not exactly three words, or a word over 39 */
 #define KELPANTOSENDSYSINFO_NO_MEMORY 2
 #define KELPANTOSENDSYSINFO_NO_SYSTEM_VALUES 3
 #define KELPANTOSENDSYSINFO_NOT_WRITTEN 4
 
 /* Mails a report on the machine as netmail into directory. route holds
  * three words: destination address, origin address, attribute letters.
- * 0 mailed, 1 route has fewer than three words, 2 no memory, 3 the system
+ * 0 mailed, 1 route is not exactly three words, 2 no memory, 3 the system
  * values could not be read, 4 the message could not be written. */
 KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved,
                                          const char* route);
