@@ -31,6 +31,7 @@ struct FileStatus {
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
+  std::uint64_t inode = 0;  // with device, tells whether two names or opens are one file
 };
 
 // Called once per directory entry ("." and ".." excluded); returning false

@@ -37,6 +37,7 @@ void fillStatus(const struct stat& st, FileStatus* status) {
   status->size = static_cast<std::uint64_t>(st.st_size);
   status->permissions = st.st_mode & 07777;
   status->device = st.st_dev;
+  status->inode = st.st_ino;
 }
 
 bool isMemoryFileSystem(decltype(statfs::f_type) type) {

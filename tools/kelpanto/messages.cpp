@@ -51,9 +51,11 @@ std::string readReason(const std::string& file, ReadStatus status) {
   return "cannot be opened for reading and writing";
 }
 
-bool readMessage(const std::string& file, MessageData* data, std::string* reason) {
+bool readMessage(const std::string& file, std::uint16_t zone, MessageData* data,
+                 std::string* reason) {
   MessageView view;
   msgbase::ReadOptions options;
+  options.defaultZone = zone;
   ReadStatus status = msgbase::readMessageView(file.c_str(), &view, options);
   if (status != ReadStatus::ok) {
     *reason = readReason(file, status);
@@ -95,29 +97,46 @@ std::string oneLine(std::string_view text) {
 
 constexpr Option kInfoOptions[] = {
     {"json", 'j', nullptr, "one JSON object per line for each message"},
+    {"zone", 0, "Z", "zone of messages without INTL (default: KELPANTO_ZONE)"},
 };
+
+// The zone a message without INTL line is read in: --zone, else the
+// system's own as the REXX functions take it. False for a --zone that is no
+// zone (1 to 32767).
+bool zoneToRead(const Arguments& arguments, std::uint16_t* zone) {
+  *zone = msgbase::systemZone();
+  if (!arguments.has("zone")) return true;
+  *zone = msgbase::readZoneNumber(arguments.value("zone").c_str());
+  return *zone != 0;
+}
+
+constexpr char kBadZone[] = "--zone takes a zone number from 1 to 32767";
 
 constexpr char kInfoDescription[] =
     "Prints the header data of each stored message: the file, to, from, subject,\n"
     "dest and orig addresses (zones and points from the kludge lines), the\n"
     "attribute letters, the MSGID and PID texts, one \"name: value\" line each,\n"
     "with an empty line between messages. The values are those RxKelMsgInfo and\n"
-    "KELMSGINFO give. With --json: one object a line with the keys file, to, from,\n"
-    "subject, dest, orig, attributes, msgid and pid; bytes from 0x80 up are\n"
-    "written as \\u0080 to \\u00ff (the text as Latin-1), so nothing is lost.\n"
+    "KELMSGINFO give. A message without INTL line is read in the system's zone:\n"
+    "--zone Z, else $KELPANTO_ZONE (1 to 32767), else 2. With --json: one object\n"
+    "a line with the keys file, to, from, subject, dest, orig, attributes, msgid\n"
+    "and pid; bytes from 0x80 up are written as \\u0080 to \\u00ff (the text as\n"
+    "Latin-1), so nothing is lost.\n"
     "\n"
     "A message that cannot be read is reported on standard error and the others\n"
     "are still printed; the exit status is then 1.\n";
 
 int runInfo(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty()) return usageError(command, "no message file given");
+  std::uint16_t zone;
+  if (!zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
   bool json = arguments.has("json");
   int status = kDone;
   bool first = true;
   for (const std::string& file : arguments.operands) {
     MessageData data;
     std::string reason;
-    if (!readMessage(file, &data, &reason)) {
+    if (!readMessage(file, zone, &data, &reason)) {
       status = fail(command, file, reason);
       continue;
     }
@@ -151,8 +170,9 @@ constexpr char kListDescription[] =
     "number, from, to, subject and attribute letters, separated by tabs (for\n"
     "cut -f and awk -F'\\t'). With --json: one object a line with the keys\n"
     "number, file, to, from, subject, dest, orig, attributes, msgid and pid.\n"
-    "The messages are the N.msg files that RxKelMaxMsg counts. A message that\n"
-    "cannot be read is reported on standard error and the exit status is 1.\n";
+    "The messages are the N.msg files that RxKelMaxMsg counts; --zone as for\n"
+    "info. A message that cannot be read is reported on standard error and the\n"
+    "exit status is 1.\n";
 
 struct Numbered {
   std::int32_t number;
@@ -164,6 +184,8 @@ int runList(const Command& command, Arguments& arguments) {
     return usageError(command, arguments.operands.empty() ? "no message folder given"
                                                           : "only one folder can be given");
   const std::string& folder = arguments.operands[0];
+  std::uint16_t zone;
+  if (!zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
   std::vector<Numbered> found;
   auto visit = [](void* context, const char* name, bool isDirectory) {
     std::int32_t number;
@@ -185,7 +207,7 @@ int runList(const Command& command, Arguments& arguments) {
     std::string file = platform::joinPath(folder, entry.name);
     MessageData data;
     std::string reason;
-    if (!readMessage(file, &data, &reason)) {
+    if (!readMessage(file, zone, &data, &reason)) {
       status = fail(command, file, reason);
       continue;
     }
@@ -294,14 +316,20 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 
 }  // namespace
 
-const Command kInfoCommand = {
-    "info",           "[--json] MESSAGE...", "header data of stored messages",
-    kInfoDescription, kInfoOptions,          runInfo,
-    nullptr};
-const Command kListCommand = {
-    "list",           "[--json] FOLDER", "the messages of a netmail folder",
-    kListDescription, kInfoOptions,      runList,
-    nullptr};
+const Command kInfoCommand = {"info",
+                              "[--json] [--zone Z] MESSAGE...",
+                              "header data of stored messages",
+                              kInfoDescription,
+                              kInfoOptions,
+                              runInfo,
+                              nullptr};
+const Command kListCommand = {"list",
+                              "[--json] [--zone Z] FOLDER",
+                              "the messages of a netmail folder",
+                              kListDescription,
+                              kInfoOptions,
+                              runList,
+                              nullptr};
 const Command kExportCommand = {"export",
                                 "[--kludges] [--lf] MESSAGE [OUTFILE]",
                                 "the text of a message, as a text file",
