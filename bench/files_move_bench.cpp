@@ -3,6 +3,8 @@
 // tool that does the same work:
 //   copy (move switch 0)  beside  cp SOURCE TARGET
 //   move                  beside  mv SOURCE TARGET, then sync TARGET FOLDER
+// and both beside the floor: the system calls that a placement losing
+// nothing cannot do without, made directly (floorTransfer below).
 // (a move is durable before its source goes, which mv alone is not, so the
 // floor syncs what it moved). The tools are started directly, not through a
 // shell. Only the transfer is timed: the source is written (and, on the
@@ -18,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -71,7 +74,48 @@ bool run(std::vector<std::string> words) {
   return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-enum class Way { library, tool };
+// The least a placement across file systems does that loses nothing, in
+// system calls made directly: open and look at the source, create the
+// target exclusively (never replacing), read and write to the source's end,
+// give the copy the source's permission bits, and for a move sync the copy
+// and its folder before the source goes. It knows that the two folders
+// are on different file systems and that the target name is free, which
+// the library has to find out.
+bool floorTransfer(const fs::path& source, const fs::path& target, bool move) {
+  int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return false;
+  struct stat st;
+  if (::fstat(in, &st) < 0 || !S_ISREG(st.st_mode)) return ::close(in), false;
+  int out = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (out < 0) return ::close(in), false;
+  static std::vector<char> buffer(1 << 20);
+  std::size_t chunk = std::min(buffer.size(), static_cast<std::size_t>(st.st_size) + 4096);
+  bool ok = true;
+  for (;;) {
+    ssize_t n = ::read(in, buffer.data(), chunk);
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    if (::write(out, buffer.data(), static_cast<std::size_t>(n)) != n) {
+      ok = false;
+      break;
+    }
+  }
+  ok = ok && ::fchmod(out, st.st_mode & 0777) == 0;
+  if (move) ok = ok && ::fsync(out) == 0;
+  ok = ::close(out) == 0 && ok;
+  ::close(in);
+  if (ok && move) {
+    int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = folder >= 0 && ::fsync(folder) == 0;
+    if (folder >= 0) ::close(folder);
+    ok = ok && ::unlink(source.c_str()) == 0;
+  }
+  return ok;
+}
+
+enum class Way { library, tool, floor };
 enum class Direction { memoryToDisk, diskToMemory };
 
 template <typename Step>
@@ -94,14 +138,19 @@ void transfer(benchmark::State& state, std::size_t size, Direction direction, bo
   const fs::path& to = toDisk ? f.disk : f.memory;
   // A name of its own per benchmark, so that no round finds another's file.
   std::string name = std::to_string(size) + (toDisk ? "-md" : "-dm") + (move ? "-m" : "-c") +
-                     (way == Way::library ? "-l" : "-t") + ".bin";
+                     (way == Way::library ? "-l"
+                      : way == Way::tool  ? "-t"
+                                          : "-f") +
+                     ".bin";
   fs::path source = from / name, target = to / name;
   if (!move) writeSource(source, size, !toDisk);
   for (auto _ : state) {
     std::error_code ignored;
     fs::remove(target, ignored);
     if (move) writeSource(source, size, !toDisk);
-    if (!move && way == Way::library) {
+    if (way == Way::floor) {
+      timed(state, [&] { return floorTransfer(source, target, move); });
+    } else if (!move && way == Way::library) {
       timed(state, [&] { return KELPANTOMOVEFILETO(source.c_str(), 0, to.c_str()) == 1; });
     } else if (!move) {
       timed(state, [&] { return run({"cp", source, target}); });
@@ -141,7 +190,8 @@ std::vector<kelbench::Pair> registerAll() {
       };
       for (Row row :
            {Row{false, Way::library, "KELPANTOMOVEFILETO copy"}, Row{false, Way::tool, "cp"},
-            Row{true, Way::library, "KELMOVEFILETO"}, Row{true, Way::tool, "mv+sync"}}) {
+            Row{true, Way::library, "KELMOVEFILETO"}, Row{true, Way::tool, "mv+sync"},
+            Row{false, Way::floor, "floor copy"}, Row{true, Way::floor, "floor move"}}) {
         benchmark::RegisterBenchmark(
             name(row.move ? "move" : "copy", size, direction, row.who).c_str(),
             [=](benchmark::State& state) {
@@ -155,6 +205,13 @@ std::vector<kelbench::Pair> registerAll() {
                        name("copy", size, direction, "cp"), 0.75});
       pairs.push_back({name("move", size, direction, "KELMOVEFILETO"),
                        name("move", size, direction, "mv+sync"), 0.9});
+      // Against the least that loses nothing; the goal is set for small files,
+      // where the calls around the bytes are most of the cost.
+      double floorGoal = size.bytes <= 1024 ? 1.1 : 0;
+      pairs.push_back({name("copy", size, direction, "KELPANTOMOVEFILETO copy"),
+                       name("copy", size, direction, "floor copy"), floorGoal});
+      pairs.push_back({name("move", size, direction, "KELMOVEFILETO"),
+                       name("move", size, direction, "floor move"), floorGoal});
     }
   }
   return pairs;

@@ -67,3 +67,4 @@ foreach(section 1 3 7)
 endforeach()
 
 include(${CMAKE_CURRENT_LIST_DIR}/KelpantoReginaModule.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/KelpantoLdconfig.cmake)

@@ -29,9 +29,16 @@ if highest < 0 then do
   say 'cannot read' folder
   exit 1
 end
+/* The folder's messages as they are now (the pongs written meanwhile are
+   not pings): its names, not every number up to the highest, which a stray
+   2147483647.msg would make two thousand million. */
+if \messageNames(folder) then do
+  say 'cannot read' folder
+  exit 1
+end
 answered = 0
-do n = 1 to highest   /* the pongs written meanwhile are not pings: not to us */
-  file = strip(folder, 'T', '/')'/'n'.msg'
+do i = 1 to names.0
+  file = strip(folder, 'T', '/')'/'names.i
   if RxKelMsgInfo(file, 'm') <> 'OK' then iterate
   if translate(m.TO) <> translate(name) | m.ATO <> address then iterate
   if translate(strip(m.SUBJ)) <> 'PING' | pos('Y', m.ATTR) > 0 then iterate
@@ -48,6 +55,28 @@ do n = 1 to highest   /* the pongs written meanwhile are not pings: not to us */
 end
 say answered 'ping(s) answered'
 exit 0
+
+/* Fills names. with the folder's names of the form N.msg (any letter
+   case, N decimal digits); false when the folder cannot be listed. The
+   folder goes to the shell in single quotes, each of its own quotes
+   written as '\''. Names with blanks or line ends are no messages and
+   fall out by their form. */
+messageNames: procedure expose names.
+  parse arg folder
+  quoted = "'"changestr("'", folder, "'\''")"'"
+  names.0 = 0
+  address system 'ls -1 -A --' quoted with output stem listed. error stem ignored.
+  if rc <> 0 then return 0
+  do i = 1 to listed.0
+    name = listed.i
+    parse upper var name number '.MSG' rest
+    if number = '' | rest <> '' | verify(number, '0123456789') > 0 then iterate
+    if translate(right(name, 4)) <> '.MSG' then iterate
+    n = names.0 + 1
+    names.n = name
+    names.0 = n
+  end
+  return 1
 
 /* The MSGID kludge's text, for the REPLY of the answer ('' without one). */
 msgId: procedure

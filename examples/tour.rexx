@@ -1,14 +1,47 @@
 /* A tour of Kelpanto: every capability, run on the sample data that comes
    with it, each from REXX and then from the shell ("$ kelpanto ..."), where
-   the answers are the same bytes. Usage: regina tour.rexx [examples-folder]
-   with kelpanto and kelnodec on the PATH. */
+   the answers are the same bytes.
+   Usage: regina tour.rexx [EXAMPLES] [keep]
+   with kelpanto and kelnodec on the PATH. EXAMPLES is the folder of the
+   sample data (the tour's own folder unless given). The tour works in a new
+   folder of its own under $TMPDIR (or /tmp), named at the start, and removes
+   it at the end unless "keep" is given or a step failed; nothing else is
+   written but the library's usage record. It never reads standard input.
+   The exit status is 0 when every step did what it shows, 1 when one did
+   not, 2 on wrong usage. */
 options noext_commands_as_funcs
+trace off                        /* a failing command is shown, not traced */
+signal on syntax name broken
+failures = 0
+work = ''
+start = directory()
 parse arg examples
-if examples = '' then examples = '.'
+keep = 0
+if words(examples) > 0 then keep = translate(word(examples, words(examples))) == 'KEEP'
+if keep then examples = delword(examples, words(examples))
+examples = strip(examples)
+if examples == '' then do
+  parse source . . script
+  examples = left(script, max(lastpos('/', script) - 1, 0))
+  if examples == '' then examples = '.'
+end
+if left(examples, 1) \== '/' then examples = directory()'/'examples
+if stream(examples'/nodelist.045', 'c', 'query exists') == '' then do
+  say 'tour: no sample data in' examples '(nodelist.045);',
+      'usage: regina tour.rexx [EXAMPLES] [keep]'
+  exit 2
+end
 
-call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
+loaded = RxFuncAdd('RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs')
+if loaded <> 0 & loaded <> 10 then do
+  say 'tour: Regina did not find the library (RxFuncAdd answered' loaded');',
+      'see "When RxFuncAdd answers 40" in the README'
+  exit 1
+end
 call RxKelLoadFuncs
 say 'Kelpanto' RxKelpantoVersion() 'loaded'
+call makeWorkFolder
+say 'The tour works in' work
 
 call textUtilities
 call messageBase
@@ -17,8 +50,70 @@ call nodelist
 call systemServices
 
 say
-say 'Usage record: the loader has run' loadCount() 'time(s) with this profile'
-exit 0
+say 'Usage record' usageRecord()
+exit finish()
+
+/* A new, empty folder under $TMPDIR (or /tmp), made the current one. */
+makeWorkFolder:
+  address system 'mktemp -d -t kelpanto-tour.XXXXXX' with output stem made. error stem why.
+  if rc <> 0 | made.0 <> 1 then do
+    do i = 1 to why.0
+      say 'tour:' why.i
+    end
+    say 'tour: cannot make a folder to work in (mktemp -d answered' rc')'
+    exit 1
+  end
+  work = made.1
+  if directory(work) \== work then do
+    say 'tour: cannot change to' work
+    exit 1
+  end
+  return
+
+/* The summary and the exit status: the work folder is kept when a step
+   failed, or when asked to, so that it can be looked at. */
+finish:
+  say
+  if failures > 0 then do
+    say 'tour:' failures 'step(s) did not do what they show (marked ** above);',
+        'what they made is in' work
+    return 1
+  end
+  if keep then do
+    say 'What the tour made is in' work '(rm -r' quoted(work) 'removes it)'
+    return 0
+  end
+  call directory start
+  address system 'rm -rf' quoted(work)
+  if rc <> 0 then do
+    say 'tour: cannot remove' work
+    return 1
+  end
+  say 'Every step did what it shows; removed' work '(give "keep" to keep it for a look)'
+  return 0
+
+/* A syntax error (a function missing from the library, say) ends the tour
+   with the line it happened on. */
+broken:
+  say 'tour: error' rc 'on line' sigl':' errortext(rc)
+  if work \== '' then say 'tour: what the tour made is in' work
+  exit 1
+
+/* Counts a step that did not give the answer it shows. */
+check:
+  parse arg good, what
+  if \good then do
+    say '  ** this step failed:' what
+    failures = failures + 1
+  end
+  return
+
+/* A word for the shell: quoted unless it is plain. */
+quoted: procedure
+  parse arg text
+  plain = 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789/._-+=:,'
+  if text \== '' & verify(text, plain) = 0 then return text
+  return "'"changestr("'", text, "'\''")"'"
 
 textUtilities:
   say
@@ -38,22 +133,26 @@ textUtilities:
   say
   say '-- The same from the shell'
   call shell 'kelpanto crc32 abc 123456789 Kelpanto'
-  call shell 'kelpanto match ''*.txt'' a.txt.txt'
+  call shell 'kelpanto match ''*.txt'' a.txt.txt', 'refused'
   call shell 'kelpanto match -q -i ''*.mo?'' 0000FFFE.MO0'
   return
 
 /* Runs a shell command and shows it with what it printed (both streams) and
-   its exit status when that is not 0. */
-shell: procedure
-  parse arg command
+   its exit status when that is not 0. A command the tour shows refusing
+   ("refused") must exit non-zero, any other one 0. Its standard input is
+   empty, never the tour's own. */
+shell: procedure expose failures
+  parse arg command, expected
   say '  $' command
-  trace off                         /* a failing command is shown, not traced */
-  address system command '2>&1' with output stem out.
+  address system '(' command ') </dev/null 2>&1' with output stem out.
   status = rc
   do i = 1 to out.0
     say '  'out.i
   end
   if status <> 0 then say '  (exit status' status')'
+  if status = 127 then call check 0, 'no such command (are kelpanto and kelnodec on the PATH?)'
+  else if expected == 'refused' then call check status <> 0, 'it should have been refused'
+  else call check status = 0, 'it exited with status' status
   return
 
 wildcard:
@@ -66,19 +165,26 @@ messageBase:
   say
   say '-- Netmail: writing a message and numbering'
   folder = 'netmail'
-  address system 'mkdir' folder
-  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder) '(empty folder)'
+  call makeFolder folder
+  count = RxKelMaxMsg(folder)
+  say '  RxKelMaxMsg('''folder''') =' count copies('(empty folder)', count = 0)
+  call check count = 0, 'a new folder holds no message'
   path = RxKelSendMail(folder, 'Sysop', 'Tour Script', '2:50/20', '2:50/7.1',,
                        'Hello from the tour', '', 'PKD', 'Kelpanto tour',,
                        'First line' || '0d'x || 'Second line' || '0d'x)
   say '  RxKelSendMail(...) =' path
-  say '  RxKelMaxMsg('''folder''') =' RxKelMaxMsg(folder)
+  call check path == folder'/1.msg', 'the first message is' folder'/1.msg'
+  count = RxKelMaxMsg(folder)
+  say '  RxKelMaxMsg('''folder''') =' count
+  call check count = 1, 'the folder holds one message'
   say '  RxKelMaxMsg(''no-such-folder'') =' RxKelMaxMsg('no-such-folder')
   say '  RxKelSendMail with destination 50/20 (no zone) =',
       RxKelSendMail(folder, 'Sysop', 'Tour', '50/20', '2:50/7', 'x', '', '', '', 'x')
   say
   say '-- Netmail: reading it back'
-  say '  RxKelMsgInfo('''path''', ''msg'') =' RxKelMsgInfo(path, 'msg')
+  answer = RxKelMsgInfo(path, 'msg')
+  say '  RxKelMsgInfo('''path''', ''msg'') =' answer
+  call check answer == 'OK', 'the message just written reads back'
   tails = 'TO FROM SUBJ ATO AFROM ATTR'
   do i = 1 to words(tails)
     say '    msg.'left(word(tails, i), 6) '=' value('msg.'word(tails, i))
@@ -100,7 +206,7 @@ messageBase:
   call shell 'kelpanto info' path
   call shell 'kelpanto info --json' path
   call shell 'kelpanto export --lf' path
-  call shell 'kelpanto maxmsg no-such-folder'
+  call shell 'kelpanto maxmsg no-such-folder', 'refused'
   return
 
 showExport:
@@ -109,6 +215,8 @@ showExport:
   else answer = RxKelWriteMsgToFile(message, out, option)
   say '  RxKelWriteMsgToFile('''message''', '''out'''' ||,
       copies(', '''option'''', option \== '') || ') =' answer
+  call check answer == 'OK', 'the message exports'
+  if answer \== 'OK' then return
   text = charin(out, 1, chars(out))
   call stream out, 'c', 'close'
   do while text \== ''
@@ -120,7 +228,8 @@ showExport:
 filePlacement:
   say
   say '-- File placement (a taken name is never replaced: the file gets the next free one)'
-  address system 'mkdir -p outbound inbound'
+  call makeFolder 'outbound'
+  call makeFolder 'inbound'
   files = '0000FFFE.MO0 0000FFFE.MO0 0000FFFE.MO0 report.txt report.txt'
   do i = 1 to words(files)
     source = 'outbound/'word(files, i)
@@ -130,6 +239,7 @@ filePlacement:
     answer = RxKelMoveFileTo(source, 'inbound')
     say '  'left('RxKelMoveFileTo('''source''', ''inbound'')', 52) answer,
         '  placed as inbound/'newName(before, listing('inbound'))
+    call check answer == 'OK', 'the file is placed'
   end
   say '  'left('RxKelMoveFileTo(''outbound/none.pkt'', ''inbound'')', 52),
       RxKelMoveFileTo('outbound/none.pkt', 'inbound') '(no such file)'
@@ -138,7 +248,7 @@ filePlacement:
   call charout 'outbound/0000FFFE.MO0', 'file 6'
   call stream 'outbound/0000FFFE.MO0', 'c', 'close'
   call shell 'kelpanto place --copy outbound/0000FFFE.MO0 inbound'
-  call shell 'kelpanto place outbound/none.pkt inbound'
+  call shell 'kelpanto place outbound/none.pkt inbound', 'refused'
   return
 
 /* The names in a folder, separated by blanks. */
@@ -162,12 +272,8 @@ newName: procedure
 nodelist:
   say
   say '-- Nodelist: kelnodec compiles the sample nodelist and point list'
-  command = 'kelnodec -o nodelist.idx' examples'/nodelist.045' examples'/points.045'
-  say '  $' command
-  address system command '2>&1' with output stem compiled.
-  do i = 1 to compiled.0
-    say '  'compiled.i
-  end
+  call shell 'kelnodec -o nodelist.idx' quoted(examples'/nodelist.045'),
+             quoted(examples'/points.045')
   say
   say '-- RxKelNodelist: one item about one node'
   call nodelistItem '2:250/10', 'Sysop'
@@ -179,33 +285,35 @@ nodelist:
   call nodelistItem '3:712/1', 'Node'
   call nodelistItem '2:250/10.2', 'Sysop'
   call nodelistItem '2:250/11.1', 'String'
-  call nodelistItem '2:250/99', 'Sysop'
+  call nodelistItem '2:250/99', 'Sysop', 'refused'
   say
   say '-- RxKelNodeinfo: everything about one node, into a stem'
   call nodeInfo '2:24/1'
   call nodeInfo '2:250/10.2'
-  call nodeInfo '2:250/99'
-  call nodeInfo '250/10'
+  call nodeInfo '2:250/99', 'refused'
+  call nodeInfo '250/10', 'refused'
   say
   say '-- The same from the shell; kelnodec takes the newest list of a base name'
-  call shell 'kelnodec -o nodelist.idx' examples'/nodelist' examples'/points'
+  call shell 'kelnodec -o nodelist.idx' quoted(examples'/nodelist') quoted(examples'/points')
   call shell 'kelpanto node nodelist.idx 2:250/10 sysop'
   call shell 'kelpanto node nodelist.idx 2:250/11.1 string'
   call shell 'kelpanto nodeinfo nodelist.idx 2:250/11'
   call shell 'kelpanto nodeinfo --json nodelist.idx 2:24/1'
-  call shell 'kelpanto node nodelist.idx 2:250/99 sysop'
+  call shell 'kelpanto node nodelist.idx 2:250/99 sysop', 'refused'
   return
 
 nodelistItem:
-  parse arg address, keyword
+  parse arg address, keyword, expected
   answer = strip(RxKelNodelist('nodelist.idx', address, keyword), 'T', '0a'x)
   say '  'left('RxKelNodelist(idx, '''address''', '''keyword''')', 44) answer
+  call check (answer == 'ERROR') = (expected == 'refused'), 'the index answers otherwise'
   return
 
 nodeInfo:
-  parse arg address
+  parse arg address, expected
   answer = RxKelNodeinfo('nodelist.idx', address, 'node')
   say '  RxKelNodeinfo(idx, '''address''', ''node'') =' answer
+  call check (answer == 'OK') = (expected \== 'refused'), 'the index answers otherwise'
   if answer = 'OK' then do
     say '    node.SYSOP='node.SYSOP '  node.NAME='node.NAME '  node.LOCATION='node.LOCATION
     say '    node.CM='node.CM '  node.LO='node.LO '  node.MO='node.MO
@@ -217,15 +325,18 @@ systemServices:
   say
   say '-- System report mailed as netmail (kelpanto sysinfo calls KELPANTOSENDSYSINFO)'
   folder = 'sysinfo'
-  address system 'mkdir' folder
+  call makeFolder folder
   call shell 'kelpanto sysinfo -d 2:50/20 -o 2:50/7 -a PL' folder
   file = folder'/'RxKelMaxMsg(folder)'.msg'
-  call RxKelMsgInfo file, 'report'
+  if RxKelMsgInfo(file, 'report') \== 'OK' then do
+    call check 0, 'no report to read in' folder
+    return
+  end
   say '  'file': from' report.FROM 'to' report.TO 'subject "'report.SUBJ'",',
       report.AFROM '->' report.ATO
   /* The text, exported with CR LF line ends: the values, the drives and the
      first processes of the tree. */
-  call RxKelWriteMsgToFile file, 'sysinfo.txt'
+  call check RxKelWriteMsgToFile(file, 'sysinfo.txt') == 'OK', 'the report exports'
   lineCount = 0
   shown = 0
   processes = 0
@@ -245,21 +356,44 @@ systemServices:
   say '  | (empty line)'
   say '  | ---'
   say '  | (empty line)'
-  trace off                                  /* a refused route is no news */
-  call shell 'kelsysinfo' folder '"2:50/20 2:50/7"'
+  call shell 'kelsysinfo' folder '"2:50/20 2:50/7"', 'refused'
   say
   say '-- Reboot (the script registers RxKelReboot itself)'
   call RxFuncAdd 'RxKelReboot', 'KELPANTO', 'RxKelReboot'
   say '  RxKelReboot() =' RxKelReboot() '(Linux has no shutdown device: nothing shut down)'
   return
 
-loadCount: procedure
+/* Makes a folder of the work folder, which is new: none is there yet. */
+makeFolder:
+  parse arg name
+  address system 'mkdir' name
+  call check rc = 0, 'mkdir' name 'answered' rc
+  return
+
+/* What the usage record says, read where the library keeps it:
+   $KELPANTO_PROFILE, else $XDG_CONFIG_HOME/kelpanto/profile.ini, else
+   ~/.config/kelpanto/profile.ini. */
+usageRecord: procedure
   file = value('KELPANTO_PROFILE', , 'ENVIRONMENT')
-  count = '?'
+  if file == '' then do
+    config = value('XDG_CONFIG_HOME', , 'ENVIRONMENT')
+    if config == '' then do
+      home = value('HOME', , 'ENVIRONMENT')
+      if home == '' then home = '.'
+      config = home'/.config'
+    end
+    file = config'/kelpanto/profile.ini'
+  end
+  /* Read only a regular file: an empty name would be standard input, and a
+     FIFO would wait for a writer. */
+  address system 'test -f' quoted(file)
+  if rc <> 0 then return file': not there, or no regular file'
+  count = ''
   do while lines(file) > 0
     line = linein(file)
     if left(line, 9) == 'Kelpanto=' then
       count = c2d(reverse(x2c(substr(line, 18, 8))))  /* little-endian */
   end
   call stream file, 'c', 'close'
-  return count
+  if count == '' then return file': it holds no load count'
+  return file': the loader has run' count 'time(s) with it'

@@ -122,7 +122,10 @@ KELPANTO_API int32_t KELWRITEMSGTOFILE(const char* msgFile, const char* outFile,
 
 /* Moves (move non-zero) or copies (move 0) a file into targetDir under its
  * own name or, when that is taken, under the first free name of its
- * sequence. Nothing in targetDir is ever replaced. 1 placed, 0 not. */
+ * sequence (a .pkt under eight hex digits and its .pkt). Nothing in
+ * targetDir is ever replaced. A folder, FIFO or device, and a file already
+ * in targetDir under its own name, are not placed and stay as they are.
+ * 1 placed, 0 not. */
 KELPANTO_API int32_t KELPANTOMOVEFILETO(const char* source, int32_t move, const char* targetDir);
 KELPANTO_API int32_t KELMOVEFILETO(const char* source, const char* targetDir);
 

@@ -13,7 +13,10 @@ case "$flavour" in
   fuzz) dir="$root/build-fuzz"; extra="-DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang -DKELPANTO_FUZZ=ON -DKELPANTO_TESTS=OFF -DKELPANTO_BENCH=OFF" ;;
   *) echo "unknown flavour $flavour" >&2; exit 2 ;;
 esac
-cmake -S "$root" -B "$dir" -G Ninja -DKELPANTO_WERROR=${KELPANTO_WERROR:-OFF} $extra >/dev/null
+# KELPANTO_WERROR=ON makes warnings errors, as the tests build; unset, a
+# folder keeps what it was configured with (a new one: off), so that a build
+# without it does not rebuild a folder the tests built.
+cmake -S "$root" -B "$dir" -G Ninja ${KELPANTO_WERROR:+-DKELPANTO_WERROR=$KELPANTO_WERROR} $extra >/dev/null
 case "$flavour" in
   fuzz) cmake --build "$dir" --target kelpanto_fuzz ;;
   *) cmake --build "$dir" ;;

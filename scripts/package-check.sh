@@ -56,6 +56,8 @@ if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
   fail "dpkg-buildpackage (the end of its log is above)"
 fi
 
+# What the README says the build leaves beside the source folder.
+echo "built:" $(cd "$work" && ls ./*.deb | sed 's|^\./||; s|_.*||')
 echo "== lintian"
 changes=$(ls "$work"/kelpanto_*.changes)
 lintian --pedantic -I "$changes" >"$work/lintian.log" 2>&1
@@ -113,10 +115,28 @@ EOF
 out=$(cd "$run" && clean regina ./first.rexx 2>&1)
 [ "$out" = "$(printf '1.3\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
 
-echo "== the tour, from $examples"
-(cd "$run" && clean regina "$examples/tour.rexx" "$examples") >"$run/tour.out" 2>&1 ||
-  { tail -n 20 "$run/tour.out"; fail "the tour"; }
-grep -q "^Kelpanto 1.3 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
+# As a newcomer takes the tour: with no setting at all (the usage record in
+# the home folder), twice from one folder, from a terminal nobody types into
+# (a FIFO opened for reading and writing never gives a byte: a tour that
+# reads its input waits until the timeout ends it).
+echo "== the tour, from $examples, twice, with no setting"
+tour_home=$run/tour-home
+mkdir -p "$run/tour" "$run/tmp" "$tour_home"
+mkfifo "$run/terminal"
+exec 8<>"$run/terminal"
+for time in 1 2; do
+  (cd "$run/tour" && timeout 300 env -i PATH=/usr/bin:/bin HOME="$tour_home" TMPDIR="$run/tmp" \
+     LANG=C.UTF-8 regina "$examples/tour.rexx") <&8 >"$run/tour.out" 2>&1
+  status=$?
+  [ "$status" -eq 124 ] && fail "the tour (run $time) hung"
+  [ "$status" -eq 0 ] || { tail -n 20 "$run/tour.out"; fail "the tour (run $time) exited with $status"; }
+  grep -q "^Kelpanto 1.3 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
+  grep -q "^Usage record $tour_home/.config/kelpanto/profile.ini: the loader has run $time time(s)" \
+    "$run/tour.out" || { tail -n 5 "$run/tour.out"; fail "the tour's usage record (run $time)"; }
+done
+exec 8<&-
+stray=$(find "$run/tour" "$run/tmp" "$tour_home" ! -type d ! -name 'profile.ini*')
+[ -z "$stray" ] || fail "the tour left files behind: $stray"
 
 echo "== the example scripts"
 (cd "$run" && clean REGINA_MACROS="$root/tests/rexx/lib" KELPANTO_EXAMPLES_DIR="$examples" \

@@ -29,8 +29,23 @@ if [ "$(id -u)" -ne 0 ]; then
     exit 1
   fi
 fi
-echo "installing:$missing"
+# What apt-get prints goes to a log in build/, shown only when it fails;
+# sudo's password prompt comes after a line that says what it is for.
+root=$(cd "$(dirname "$0")/.." && pwd)
+mkdir -p "$root/build"
+log=$root/build/setup.log
+if [ -n "$as_root" ]; then
+  echo "setup: installing with apt-get through sudo, which may ask for your password:$missing"
+else
+  echo "setup: installing with apt-get:$missing"
+fi
 # Another apt-get on the machine holds the lock for a while: wait for it.
 wait_for_lock="-o DPkg::Lock::Timeout=300"
-$as_root apt-get $wait_for_lock update -qq
-DEBIAN_FRONTEND=noninteractive $as_root apt-get $wait_for_lock install -y -qq $missing
+if ! { $as_root apt-get $wait_for_lock update -qq &&
+       DEBIAN_FRONTEND=noninteractive $as_root apt-get $wait_for_lock install -y -qq $missing
+     } >"$log" 2>&1 </dev/null; then
+  echo "setup: apt-get failed; the end of its log ($log):" >&2
+  tail -n 25 "$log" >&2
+  exit 1
+fi
+echo "setup: installed (apt-get's output is in $log)"

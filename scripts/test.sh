@@ -5,7 +5,9 @@
 # then builds the Debian packages, installs them, tries what they installed
 # and purges them (scripts/package-check.sh). Every stage runs even when an
 # earlier one failed; a summary at the end names each one's outcome, and the
-# exit status is non-zero when any failed.
+# exit status is non-zero when any failed. What installing, building and
+# testing print goes to logs in the build folders (each one named); of the
+# tests only the failures and ctest's summary are shown.
 set -u
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh" || exit 1
@@ -21,10 +23,27 @@ flavours=${KELPANTO_FLAVOURS:-plain clang sanitize tsan fuzz}
 tsan_tests='Threads\.|Processes\.|Concurrent'
 run_tests() {
   case "$1" in
-    tsan) (cd "$2" && ctest --output-on-failure -j "$jobs" -R "$tsan_tests") ;;
+    tsan) ctest_quietly "$2" -R "$tsan_tests" ;;
     fuzz) "$root/scripts/fuzz.sh" 10 "$jobs" ;;
-    *) (cd "$2" && ctest --output-on-failure -j "$jobs") ;;
+    *) ctest_quietly "$2" ;;
   esac
+}
+
+# ctest_quietly DIR [ARGS...]: runs the tests of DIR with the whole output
+# in DIR/ctest.log; shows each failed test with its output, and the summary.
+ctest_quietly() {
+  dir=$1
+  shift
+  (cd "$dir" && ctest --output-on-failure -j "$jobs" "$@") >"$dir/ctest.log" 2>&1
+  status=$?
+  # A test's own output follows its result line; a passed test shows none.
+  awk '
+    /^ +Start +[0-9]+: / { next }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { shown = ($0 !~ / Passed +[0-9.]+ sec$/) }
+    /^[0-9]+% tests passed/ { summary = 1 }
+    shown || summary' "$dir/ctest.log"
+  echo "(the whole log: $dir/ctest.log)"
+  return "$status"
 }
 
 summary=""
@@ -40,8 +59,11 @@ note() {
 for flavour in $flavours; do
   dir="$root/build-$flavour"
   [ "$flavour" = plain ] && dir="$root/build"
-  echo "== $flavour build"
-  if ! "$root/scripts/build.sh" "$flavour"; then
+  mkdir -p "$dir"
+  echo "== $flavour build (its log: $dir/build.log)"
+  if ! "$root/scripts/build.sh" "$flavour" >"$dir/build.log" 2>&1; then
+    # ninja marks what failed; the compiler's words follow.
+    grep -A 40 -m 3 '^FAILED: ' "$dir/build.log" || tail -n 40 "$dir/build.log"
     note "$flavour: build FAILED"
     failed=1
     continue

@@ -1,5 +1,6 @@
 #include "files/candidate_names.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <utility>
 
@@ -44,8 +45,26 @@ bool isBundleName(const NameParts& parts) {
   return false;
 }
 
-CandidateNames::CandidateNames(NameParts parts)
-    : parts_(std::move(parts)), bundle_(isBundleName(parts_)) {}
+bool isPacketName(const NameParts& parts) {
+  return text::equalIgnoringAsciiCase(parts.extension, ".pkt");
+}
+
+CandidateNames::CandidateNames(NameParts parts, std::uint32_t packetStart)
+    : parts_(std::move(parts)),
+      bundle_(isBundleName(parts_)),
+      packet_(isPacketName(parts_)),
+      packetStart_(packetStart) {}
+
+bool CandidateNames::nextPacketName(int index, std::string* fileName) const {
+  if (index >= kPacketNames) return false;
+  // Digits in the letter case of the extension: "0a1b2c3d.pkt", "0A1B2C3D.PKT".
+  bool upper = parts_.extension == ".PKT";
+  char name[16];
+  std::snprintf(name, sizeof name, upper ? "%08" PRIX32 : "%08" PRIx32,
+                static_cast<std::uint32_t>(packetStart_ + static_cast<std::uint32_t>(index)));
+  *fileName = name + parts_.extension;
+  return true;
+}
 
 bool CandidateNames::next(std::string* fileName) {
   int index = index_++;
@@ -54,6 +73,11 @@ bool CandidateNames::next(std::string* fileName) {
     return true;
   }
   index -= 1;
+  if (packet_) {
+    if (nextPacketName(index, fileName)) return true;
+    index_ = index_ - 1;
+    return false;
+  }
   if (bundle_) {
     if (index < static_cast<int>(kSequenceCharacters.size())) {
       *fileName = parts_.name + parts_.extension;

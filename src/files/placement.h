@@ -16,6 +16,8 @@ enum class PlacementStatus {
   noFreeName,      // every candidate name is taken
   pathTooLong,     // the next candidate's path would exceed kMaxTargetPathLength
   transferFailed,  // the source is missing or unreadable, or the copy did not complete
+  notAFile,        // the source is a folder, a FIFO or a device: only files are placed
+  alreadyThere,    // the source is the file of its own name in targetDir: nothing changed
 };
 
 // Moves (move true) or copies the file at source into targetDir. Null

@@ -27,6 +27,10 @@ constexpr std::size_t kSmallBufferStep = 4096;
 // Measured on ext4: 64 KiB copies gain nothing from preallocation, 256 KiB
 // ones 15 %, 100 MiB ones 25 %.
 constexpr std::uint64_t kPreallocateFrom = 128 * 1024;
+// Below this a kernel copy gains nothing over one read and one write, and
+// across file systems (the usual case for a move that copies) it is a
+// system call the kernel declines before the read and write anyway.
+constexpr std::uint64_t kKernelCopyFrom = 64 * 1024;
 // Bytes asked of the kernel per call; it may move fewer.
 constexpr std::size_t kKernelCopyChunk = std::size_t{1} << 30;
 // Only the owner may touch the copy until it is whole and gets the source's bits.
@@ -88,8 +92,9 @@ CopyStatus bufferedCopy(int in, int out, std::uint64_t sourceSize) {
 // hands the source's pages over without our buffer between and is a little
 // faster (100 MiB from ext4 to tmpfs: 40 ms against 41; most of it is tmpfs
 // allocating its pages, whichever way). A small file takes one read and one
-// write either way.
+// write either way, so it is not offered to the kernel at all.
 bool copyData(int in, int out, const FileStatus& source, bool preferWrites) {
+  if (source.size < kKernelCopyFrom) return bufferedCopy(in, out, source.size) == CopyStatus::done;
   auto copyRange = [&] {
     return platform::retryInterrupted(
         [&] { return operations().copyFileRange(in, out, kKernelCopyChunk); });
@@ -104,13 +109,24 @@ bool copyData(int in, int out, const FileStatus& source, bool preferWrites) {
   return bufferedCopy(in, out, source.size) == CopyStatus::done;
 }
 
-TransferStatus copyFile(const std::string& source, const std::string& target, bool move) {
+TransferStatus copyFile(const std::string& source, const std::string& target, bool move,
+                        TransferState* state) {
   // The source is opened first, so that a missing source leaves nothing
-  // behind; a FIFO, a device or a folder is refused by the open itself.
-  FileStatus status;
-  int statResult = 0;
-  FileHandle in(platform::openFileWithStatus(source.c_str(), OpenMode::read, &status, &statResult));
-  if (!in.isOpen() || statResult < 0) return TransferStatus::failed;
+  // behind; a FIFO, a device or a folder is refused by the open itself. It
+  // stays open for the next candidate name should this one be taken.
+  if (!state->source.isOpen()) {
+    int statResult = 0;
+    state->source = FileHandle(platform::openFileWithStatus(source.c_str(), OpenMode::read,
+                                                            &state->sourceStatus, &statResult));
+    int rc = state->source.fd();
+    if (rc == -EISDIR || rc == -EINVAL) return TransferStatus::notAFile;
+    if (rc < 0 || statResult < 0) {
+      state->source.close();
+      return TransferStatus::failed;
+    }
+  }
+  const FileStatus& status = state->sourceStatus;
+  int in = state->source.fd();
 
   FileHandle out(target.c_str(), OpenMode::createExclusive, kNewFilePermissions);
   if (out.fd() == -EEXIST) return TransferStatus::targetTaken;
@@ -124,7 +140,7 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
   bool roomReserved = !small && platform::retryInterrupted([&] {
                                   return operations().preallocate(out.fd(), status.size);
                                 }) == 0;
-  bool whole = copyData(in.fd(), out.fd(), status, small || roomReserved);
+  bool whole = copyData(in, out.fd(), status, small || roomReserved);
   // Permissions are a courtesy: a file system without them (FAT) still gets the data.
   if (whole) operations().setPermissions(out.fd(), status.permissions & kPermissionBits);
   // A move is about to delete the only other copy: the copy's bytes reach
@@ -132,7 +148,7 @@ TransferStatus copyFile(const std::string& source, const std::string& target, bo
   if (whole && move && platform::syncFile(out.fd()) < 0) whole = false;
   // A file system may report a failed write only when the file is closed.
   if (out.close() < 0) whole = false;
-  in.close();
+  state->source.close();
   // And so does the copy's name in its folder, before the source's goes.
   if (whole && move) {
     std::string folder = platform::folderOf(target);
@@ -165,7 +181,7 @@ TransferStatus transferFile(const std::string& source, const std::string& target
     // Any other refusal (a folder the rename may not change, a missing
     // source or target folder) is left to the copy, which reports its own.
   }
-  return copyFile(source, target, move);
+  return copyFile(source, target, move, state);
 }
 
 }  // namespace kelpanto::files

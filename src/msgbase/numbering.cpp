@@ -88,10 +88,10 @@ bool hasMsgExtension(const char* name) {
 }
 
 std::int32_t highestMessageNumber(const char* directory) {
-  if (directory == nullptr) return -1;
+  if (directory == nullptr) return kUnreadableDirectory;
   Scan scan;
   const char* path = directory[0] != 0 ? directory : ".";
-  if (platform::operations().listDirectory(path, visit, &scan) < 0) return -1;
+  if (platform::operations().listDirectory(path, visit, &scan) < 0) return kUnreadableDirectory;
   return scan.highest;
 }
 

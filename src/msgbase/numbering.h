@@ -12,6 +12,9 @@ namespace kelpanto::msgbase {
 // the number lies outside the signed 32-bit range.
 bool scanMessageNumber(const char* name, std::int32_t* number);
 
+// highestMessageNumber's answer for a directory that cannot be read.
+inline constexpr std::int32_t kUnreadableDirectory = -1;
+
 // True for names that "*.msg" matches, in any letter case.
 bool hasMsgExtension(const char* name);
 

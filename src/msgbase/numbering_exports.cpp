@@ -5,6 +5,9 @@
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
 
+// The scan's answer is the export's result number.
+static_assert(kelpanto::msgbase::kUnreadableDirectory == KELMAXMSG_UNREADABLE);
+
 extern "C" int32_t KELMAXMSG(const char* directory) {
   return kelpanto::msgbase::highestMessageNumber(directory);
 }

@@ -218,6 +218,7 @@ class ListParser {
         skip(lineNumber, "Boss line without a zone:net/node address");
       else
         context_.enterBoss(boss);
+      bossSeen_ = true;
       return;
     }
     std::optional<std::uint16_t> number = readNumber(fields.number);
@@ -236,8 +237,14 @@ class ListParser {
     if (fields.count < kMinNodeFields)
       warn(lineNumber, "only " + std::to_string(fields.count) +
                            " fields; indexed, but queries may find fields missing");
+    if (listed.address.point == 0) ++nodeLines_;
     lines_->push_back(listed);
   }
+
+  // A nodelist lists nodes; a point list names its bosses (Boss lines) and
+  // may, some week, list no point under them.
+  bool isPointList() const { return bossSeen_; }
+  std::size_t nodeLines() const { return nodeLines_; }
 
  private:
   void report(std::uint32_t lineNumber, const std::string& what) {
@@ -258,6 +265,8 @@ class ListParser {
   std::vector<std::string>* messages_;
   CompileSummary* summary_;
   ListContext context_;
+  std::size_t nodeLines_ = 0;
+  bool bossSeen_ = false;
 };
 
 // A nodelist's bytes as they come, piece by piece: each line goes to the
@@ -305,6 +314,8 @@ class NodelistFeed {
     carry_.clear();
     if (claimed_) parser_.checkCrc(*claimed_, static_cast<std::uint16_t>(crc_), crcMessageAt_);
   }
+
+  const ListParser& parser() const { return parser_; }
 
  private:
   void line(std::string_view raw) {
@@ -366,6 +377,16 @@ bool readNodelist(const std::string& path, NodelistFeed* feed, std::vector<Liste
   }
   feed->finish();
   return true;
+}
+
+// Whether the index the replace would write already holds these bytes: the
+// same names, addresses and line offsets, so the same answers.
+bool indexHolds(const std::string& indexPath, const std::string& bytes) {
+  std::string target, ignored, old;
+  if (platform::resolveLinksForWriting(indexPath, platform::LinkRule::followTrusted, &target,
+                                       &ignored) < 0)
+    return false;
+  return platform::readWholeFile(target.c_str(), &old, bytes.size()) == 0 && old == bytes;
 }
 
 }  // namespace
@@ -450,7 +471,7 @@ std::string buildIndex(const std::vector<std::string>& names, std::vector<Listed
 CompileStatus compileNodelists(const std::string& indexPath,
                                const std::vector<std::string>& nodelists,
                                std::vector<std::string>* messages, CompileSummary* summary,
-                               std::string* error) {
+                               std::string* error, CompileOptions options) {
   *summary = CompileSummary{};
   if (nodelists.empty()) {
     *error = "no nodelist given";
@@ -485,16 +506,21 @@ CompileStatus compileNodelists(const std::string& indexPath,
     std::size_t before = lines.size();
     NodelistFeed feed(nodelists[i], static_cast<unsigned>(i + 1), &lines, messages, summary);
     if (!readNodelist(nodelists[i], &feed, &lines, error)) return CompileStatus::unreadableInput;
-    if (lines.size() == before) messages->push_back(nodelists[i] + ": no node line in it");
-  }
-  // An index of nothing would answer every lookup with "not listed": the
-  // old index is worth more than that.
-  if (lines.empty()) {
-    *error =
-        "no node line was read from the nodelist" + std::string(nodelists.size() == 1 ? "" : "s");
-    return CompileStatus::noNodeLines;
+    // A nodelist without a node (an error page or a cut download saved
+    // under the list's name) would leave its zone out of the index, and
+    // the point lists given with it would still make an index look whole:
+    // the old index is worth more than that, whatever else is given.
+    if (!feed.parser().isPointList() && feed.parser().nodeLines() == 0) {
+      *error = nodelists[i] + ": no node line in it, so it is no nodelist (a damaged download?)";
+      return CompileStatus::noNodeLines;
+    }
+    if (lines.size() == before) messages->push_back(nodelists[i] + ": no point line in it");
   }
   std::string bytes = buildIndex(nodelists, std::move(lines), messages, summary);
+  if (options.keepSameIndex && indexHolds(indexPath, bytes)) {
+    summary->unchanged = true;
+    return CompileStatus::ok;
+  }
   if (platform::replaceFile(indexPath, bytes, error) < 0) return CompileStatus::writeFailed;
   return CompileStatus::ok;
 }

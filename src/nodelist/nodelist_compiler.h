@@ -25,6 +25,14 @@ struct CompileSummary {
   std::size_t skippedLines = 0;
   std::size_t duplicates = 0;
   std::size_t warnings = 0;
+  bool unchanged = false;  // the index already held these bytes and was left as it is
+};
+
+struct CompileOptions {
+  // An index that already holds exactly the bytes the lists give is left
+  // as it is: a job that runs every hour then writes only when a list
+  // changed, judged by what the index is made from rather than file times.
+  bool keepSameIndex = false;
 };
 
 // Reads one nodelist's text (a trailing Ctrl-Z ends it; CR LF or LF line
@@ -51,17 +59,19 @@ enum class CompileStatus {
   indexIsInput,
   nameTooLong,
   unreadableInput,
-  noNodeLines,  // the files hold no line with an address: not a nodelist
+  noNodeLines,  // a file that is no point list holds no node line: not a nodelist
   writeFailed,
 };
 
 // Reads the nodelists, builds the index and puts it in place atomically: it
 // is written to a new file beside the target and renamed over it, so a reader
-// sees the old index or the new one, never a part. On failure nothing is
-// left behind and an existing index is untouched; error names the cause.
+// sees the old index or the new one, never a part. Every file must be a
+// point list (one with a Boss line) or a nodelist with a node line in it:
+// any other makes the whole compile fail (noNodeLines). On failure nothing
+// is left behind and an existing index is untouched; error names the cause.
 CompileStatus compileNodelists(const std::string& indexPath,
                                const std::vector<std::string>& nodelists,
                                std::vector<std::string>* messages, CompileSummary* summary,
-                               std::string* error);
+                               std::string* error, CompileOptions options = {});
 
 }  // namespace kelpanto::nodelist

@@ -33,14 +33,19 @@ long readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset) {
 }
 
 bool writeAll(int fd, const void* data, std::size_t size) {
+  return writeAllOrError(fd, data, size) == 0;
+}
+
+int writeAllOrError(int fd, const void* data, std::size_t size) {
   auto* bytes = static_cast<const unsigned char*>(data);
   while (size > 0) {
     long n = retryInterrupted([&] { return operations().writeFile(fd, bytes, size); });
-    if (n <= 0) return false;
+    if (n < 0) return static_cast<int>(n);
+    if (n == 0) return -EIO;
     bytes += n;
     size -= static_cast<std::size_t>(n);
   }
-  return true;
+  return 0;
 }
 
 long readFully(int fd, void* buffer, std::size_t size) {

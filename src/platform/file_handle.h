@@ -64,6 +64,9 @@ long readSomeAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 
 // Writes every byte, resuming after short writes; false on any failure.
 bool writeAll(int fd, const void* data, std::size_t size);
+// The same, answering 0 or the failure's -errno (-EIO for a write of
+// nothing), for a caller that says why.
+int writeAllOrError(int fd, const void* data, std::size_t size);
 
 // Reads until size bytes arrived or the file ended; the bytes read, or -errno.
 long readFully(int fd, void* buffer, std::size_t size);

@@ -22,7 +22,15 @@ enum class OpenMode {
   readWrite,         // existing file, reading and updating
   createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
   createOrTruncate,  // file for writing, emptied if it exists
+  // File for writing, created if missing, never emptied, and never reached
+  // through a symbolic link (-ELOOP): a lock beside a file, which a link
+  // another user planted must not turn into the emptying of a file of theirs.
+  openOrCreate,
 };
+
+// The system's error code for a device that cannot be opened, as the
+// shutdown device's open answers where there is none.
+inline constexpr unsigned kDeviceOpenFailed = 110;
 
 struct FileStatus {
   bool isDirectory = false;
@@ -32,6 +40,10 @@ struct FileStatus {
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
   std::uint64_t inode = 0;  // with device, tells whether two names or opens are one file
+  // Who owns the entry: kept by a replacement, and asked of a symbolic link
+  // and its folder before a link is followed for writing.
+  std::uint32_t owner = 0;
+  std::uint32_t group = 0;
 };
 
 // Called once per directory entry ("." and ".." excluded); returning false
@@ -110,7 +122,8 @@ struct Operations {
   // Files. read and readWrite open an existing regular file only, and
   // without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
   // folder, -EINVAL for any other kind) before a byte is read.
-  // createOrTruncate likewise refuses, without waiting, all but a regular file.
+  // createOrTruncate and openOrCreate likewise refuse, without waiting, all
+  // but a regular file.
   int (*openFile)(const char* path, OpenMode mode, unsigned permissions) = required;
   int (*closeFile)(int fd) = required;
   long (*readFile)(int fd, void* buffer, std::size_t size) = required;
@@ -118,6 +131,10 @@ struct Operations {
   long (*writeFile)(int fd, const void* buffer, std::size_t size) = required;
   int (*statFile)(int fd, FileStatus* status) = required;
   int (*setPermissions)(int fd, unsigned permissions) = required;
+  // Gives an open file an owner and a group (fchown); UINT32_MAX for either
+  // leaves it as it is. Only root may give a file away; others may choose
+  // among their own groups.
+  int (*setOwner)(int fd, std::uint32_t owner, std::uint32_t group) = required;
   // Reserves room for size bytes of an open file without changing its
   // length, so that a large copy need not grow the file block by block;
   // 0, or -errno where the file system cannot (-EOPNOTSUPP, also on file
@@ -162,6 +179,7 @@ struct Operations {
   bool (*localTime)(std::int64_t seconds, LocalTime* out) = required;
   const char* (*environment)(const char* name) = required;
   int (*processId)() = required;
+  std::uint32_t (*effectiveUserId)() = required;  // whose rights the process uses
 
   // The hosting REXX interpreter's functions; where the process has no
   // interpreter (a C program using the plain exports) registering and the
@@ -178,7 +196,7 @@ struct Operations {
   int (*listProcesses)(std::vector<ProcessInfo>* processes) = required;
 
   // Orderly shutdown and restart, with OS/2 return codes (0 is success).
-  unsigned (*openShutdownDevice)(long* handle) = required;
+  unsigned (*openShutdownDevice)(long* handle) = required;  // 0 or an error code
   unsigned (*shutdownFileSystems)() = required;
   unsigned (*requestRestart)(long handle) = required;
   unsigned (*closeShutdownDevice)(long handle) = required;

@@ -15,6 +15,7 @@ long readAt(int fd, void* buffer, std::size_t size, std::uint64_t offset);
 long writeFile(int fd, const void* buffer, std::size_t size);
 int statFile(int fd, FileStatus* status);
 int setPermissions(int fd, unsigned permissions);
+int setOwner(int fd, std::uint32_t owner, std::uint32_t group);
 int preallocate(int fd, std::uint64_t size);
 int syncFile(int fd);
 int lockFile(int fd);
@@ -35,6 +36,7 @@ std::int64_t currentTime();
 bool localTime(std::int64_t seconds, LocalTime* out);
 const char* environment(const char* name);
 int processId();
+std::uint32_t effectiveUserId();
 
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry);
 unsigned long rexxVariablePool(SHVBLOCK* request);

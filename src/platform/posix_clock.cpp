@@ -26,4 +26,6 @@ const char* environment(const char* name) { return std::getenv(name); }
 
 int processId() { return static_cast<int>(::getpid()); }
 
+std::uint32_t effectiveUserId() { return static_cast<std::uint32_t>(::geteuid()); }
+
 }  // namespace kelpanto::platform::posix

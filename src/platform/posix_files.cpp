@@ -38,6 +38,8 @@ void fillStatus(const struct stat& st, FileStatus* status) {
   status->permissions = st.st_mode & 07777;
   status->device = st.st_dev;
   status->inode = st.st_ino;
+  status->owner = st.st_uid;
+  status->group = st.st_gid;
 }
 
 bool isMemoryFileSystem(decltype(statfs::f_type) type) {
@@ -65,6 +67,9 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
       break;
     case OpenMode::createOrTruncate:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
+    case OpenMode::openOrCreate:
+      flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
       break;
   }
   int fd = ::open(path, flags, permissions);
@@ -109,6 +114,11 @@ int statFile(int fd, FileStatus* status) {
 
 int setPermissions(int fd, unsigned permissions) {
   return ::fchmod(fd, permissions) < 0 ? failure() : 0;
+}
+
+int setOwner(int fd, std::uint32_t owner, std::uint32_t group) {
+  // (uid_t)-1 and (gid_t)-1 are fchown's own "leave it as it is".
+  return ::fchown(fd, static_cast<uid_t>(owner), static_cast<gid_t>(group)) < 0 ? failure() : 0;
 }
 
 int preallocate(int fd, std::uint64_t size) {

@@ -4,17 +4,13 @@
 
 namespace kelpanto::platform::posix {
 
-namespace {
-constexpr unsigned kErrorOpenFailed = 110;
-}
-
 unsigned openShutdownDevice(long* handle) {
   *handle = -1;
-  return kErrorOpenFailed;
+  return kDeviceOpenFailed;
 }
 
-unsigned shutdownFileSystems() { return kErrorOpenFailed; }
-unsigned requestRestart(long) { return kErrorOpenFailed; }
+unsigned shutdownFileSystems() { return kDeviceOpenFailed; }
+unsigned requestRestart(long) { return kDeviceOpenFailed; }
 unsigned closeShutdownDevice(long) { return 0; }
 
 }  // namespace kelpanto::platform::posix

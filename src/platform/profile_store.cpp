@@ -42,11 +42,16 @@ std::string profilePath() {
 }
 
 int updateProfileData(const char* section, const char* key, unsigned char* data, std::size_t size,
-                      ProfileUpdate update, void* context) {
+                      ProfileUpdate update, void* context, std::string* problem) {
+  std::string ignored;
+  std::string& why = problem != nullptr ? *problem : ignored;
   // A profile kept as a symbolic link (beside the rest of a configuration)
-  // stays one: the file it leads to is the one read, locked and replaced.
+  // stays one: the file it leads to is the one read, locked and replaced,
+  // unless the link could have been planted by another user (see
+  // LinkRule::followTrusted), when this update is skipped.
   std::string path;
-  if (int rc = resolveLinks(profilePath(), &path); rc < 0) {
+  if (int rc = resolveLinksForWriting(profilePath(), LinkRule::followTrusted, &path, &why);
+      rc < 0) {
     update(data, size, context);
     return rc;
   }
@@ -54,19 +59,24 @@ int updateProfileData(const char* section, const char* key, unsigned char* data,
   // it is, and no lock is made beside it: this update is skipped.
   if (FileStatus status; operations().statPath(path.c_str(), &status) == 0 && !status.isRegular) {
     update(data, size, context);
+    why = path + " is not a regular file; left as it is";
     return -EINVAL;
   }
   makeParents(path);
 
   // The lock lives in a file of its own: the profile itself is replaced by
-  // every update, and a lock on a replaced file would guard nothing.
+  // every update, and a lock on a replaced file would guard nothing. It is
+  // never emptied and never reached through a link, so that a link planted
+  // under its name harms nothing.
   std::string lockPath = path + ".lock";
-  FileHandle lock(lockPath.c_str(), OpenMode::createOrTruncate, 0644);
+  FileHandle lock(lockPath.c_str(), OpenMode::openOrCreate, 0644);
   int rc = lock.isOpen() ? retryInterrupted([&] { return operations().lockFile(lock.fd()); })
                          : lock.fd();
+  if (rc < 0) why = "cannot lock " + lockPath + ": " + std::strerror(-rc);
 
   std::string text;
   int readRc = rc == 0 ? readText(path, &text) : rc;
+  if (readRc < 0 && rc == 0) why = "cannot read " + path + ": " + std::strerror(-readRc);
   if (readRc == 0) {
     if (auto hex = ini::findValue(text, section, key)) {
       if (auto bytes = ini::fromHex(*hex))
@@ -78,7 +88,7 @@ int updateProfileData(const char* section, const char* key, unsigned char* data,
   // risk losing what others keep in it.
   if (rc < 0) return rc;
   if (readRc < 0) return readRc;
-  return replaceFile(path, ini::setValue(text, section, key, ini::toHex(data, size)));
+  return replaceFile(path, ini::setValue(text, section, key, ini::toHex(data, size)), &why);
 }
 
 }  // namespace kelpanto::platform

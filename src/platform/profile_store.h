@@ -21,8 +21,11 @@ using ProfileUpdate = void (*)(unsigned char* data, std::size_t size, void* cont
 // The whole round holds an exclusive lock, and the file is replaced in one
 // atomic step, so concurrent updates are all counted and a crash never leaves
 // a torn file. Returns 0, or -errno when the value could not be stored
-// (update has then still run, on what could be read).
+// (update has then still run, on what could be read), with problem (when
+// given) saying why. A profile reached through a symbolic link is read and
+// written only where the link can be trusted (LinkRule::followTrusted of
+// platform/whole_file.h).
 int updateProfileData(const char* section, const char* key, unsigned char* data, std::size_t size,
-                      ProfileUpdate update, void* context);
+                      ProfileUpdate update, void* context, std::string* problem = nullptr);
 
 }  // namespace kelpanto::platform

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
 
@@ -15,9 +14,71 @@ constexpr int kMaxLinks = 40;  // as the kernel follows at most
 constexpr int kTemporaryAttempts = 100;
 // As fopen creates a file: the umask decides the rest.
 constexpr unsigned kNewFilePermissions = 0666;
+constexpr unsigned kGroupOrOtherWrite = 0022;
+constexpr std::uint32_t kUnchanged = UINT32_MAX;  // setOwner's "leave it"
 
 std::string describe(const char* what, const std::string& name, int error) {
   return std::string(what) + " " + name + ": " + std::strerror(-error);
+}
+
+// Whether the link at path may be followed for writing. The kernel's rule
+// for protected links (fs.protected_symlinks) guards only sticky folders
+// that everyone may write; a folder that a group may write is shared just
+// as much, so the rule is applied to every folder others can write.
+int checkLinkIsTrusted(const std::string& path, const FileStatus& link, std::string* problem) {
+  if (link.owner == operations().effectiveUserId()) return 0;
+  FileStatus folder;
+  // "/." names the folder itself even when the folder's own name is a link.
+  std::string folderPath = folderOf(path) + "/.";
+  if (int rc = operations().statPath(folderPath.c_str(), &folder); rc < 0) {
+    *problem = describe("cannot check the folder of the link", path, rc);
+    return rc;
+  }
+  if (link.owner == folder.owner || (folder.permissions & kGroupOrOtherWrite) == 0) return 0;
+  *problem = path + " is a symbolic link of user " + std::to_string(link.owner) +
+             " in a folder others can write (" + folderOf(path) +
+             "); it is not followed for writing, and nothing was written";
+  return -EACCES;
+}
+
+// Walks path's chain of links to its end; with a rule, each link is judged
+// before it is followed.
+int walkLinks(const std::string& path, const LinkRule* rule, std::string* target,
+              std::string* problem) {
+  std::string current = path;
+  for (int links = 0;; ++links) {
+    FileStatus status;
+    int rc = operations().statPath(current.c_str(), &status);
+    if (rc == -ENOENT || (rc == 0 && !status.isSymbolicLink)) break;
+    if (rc < 0) {
+      *problem = describe("cannot look at", current, rc);
+      return rc;
+    }
+    if (rule != nullptr && *rule == LinkRule::refuse) {
+      *problem = current + " is a symbolic link; the file is written only under its own name, " +
+                 "so the link was left as it is and nothing was written";
+      return -ELOOP;
+    }
+    if (rule != nullptr) {
+      if (int trusted = checkLinkIsTrusted(current, status, problem); trusted < 0) return trusted;
+    }
+    if (links == kMaxLinks) {
+      *problem = describe("cannot follow", path, -ELOOP);
+      return -ELOOP;
+    }
+    std::string next;
+    if (int read = operations().readLink(current.c_str(), &next); read < 0) {
+      *problem = describe("cannot follow", current, read);
+      return read;
+    }
+    if (next.empty()) {
+      *problem = describe("cannot follow", current, -ENOENT);
+      return -ENOENT;
+    }
+    current = next[0] == '/' ? next : folderOf(current) + "/" + next;
+  }
+  *target = std::move(current);
+  return 0;
 }
 
 }  // namespace
@@ -46,73 +107,110 @@ int readWholeFile(const char* path, std::string* bytes, std::uint64_t maxSize) {
 }
 
 int resolveLinks(const std::string& path, std::string* target) {
-  std::string current = path;
-  for (int links = 0;; ++links) {
-    FileStatus status;
-    int rc = operations().statPath(current.c_str(), &status);
-    if (rc == -ENOENT || (rc == 0 && !status.isSymbolicLink)) break;
-    if (rc < 0) return rc;
-    if (links == kMaxLinks) return -ELOOP;
-    std::string next;
-    if (int read = operations().readLink(current.c_str(), &next); read < 0) return read;
-    if (next.empty()) return -ENOENT;
-    current = next[0] == '/' ? next : folderOf(current) + "/" + next;
-  }
-  *target = std::move(current);
-  return 0;
+  std::string ignored;
+  return walkLinks(path, nullptr, target, &ignored);
 }
 
-int replaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
-  auto fail = [&](int error, std::string text) {
-    if (problem != nullptr) *problem = std::move(text);
-    return error;
-  };
-  std::string target;
-  if (int rc = resolveLinks(path, &target); rc < 0)
-    return fail(rc, describe("cannot follow", path, rc));
+int resolveLinksForWriting(const std::string& path, LinkRule rule, std::string* target,
+                           std::string* problem) {
+  return walkLinks(path, &rule, target, problem);
+}
 
-  FileStatus status;
-  int statRc = operations().statPath(target.c_str(), &status);
-  bool exists = statRc == 0;
-  if (exists && !status.isRegular)
-    return fail(-EINVAL, target + " is not a regular file; left as it is");
+int FileReplacement::fail(int error, const char* what, std::string* problem) {
+  discard();
+  if (problem != nullptr) *problem = describe(what, shown_, error);
+  return error;
+}
+
+int FileReplacement::begin(const std::string& path, LinkRule rule, std::string* problem) {
+  discard();
+  shown_ = path;
+  std::string why;
+  if (int rc = resolveLinksForWriting(path, rule, &target_, &why); rc < 0) {
+    if (problem != nullptr) *problem = std::move(why);
+    return rc;
+  }
+  if (target_ != path) shown_ = path + " (" + target_ + ")";
+
+  FileStatus old;
+  int statRc = operations().statPath(target_.c_str(), &old);
+  exists_ = statRc == 0;
+  if (statRc < 0 && statRc != -ENOENT) return fail(statRc, "cannot look at", problem);
+  if (exists_ && !old.isRegular) {
+    if (problem != nullptr) *problem = shown_ + " is not a regular file; left as it is";
+    return -EINVAL;
+  }
 
   // The new file lies beside the target, so that the rename stays on one
   // file system and in the folder whose entry it replaces.
-  std::string temporary;
   int fd = -EEXIST;
   for (int attempt = 0; attempt < kTemporaryAttempts && fd == -EEXIST; ++attempt) {
-    temporary =
-        target + ".tmp" + std::to_string(operations().processId()) + "-" + std::to_string(attempt);
-    fd = openFile(temporary.c_str(), OpenMode::createExclusive,
-                  exists ? status.permissions & 07777 : kNewFilePermissions);
+    temporary_ =
+        target_ + ".tmp" + std::to_string(operations().processId()) + "-" + std::to_string(attempt);
+    fd = openFile(temporary_.c_str(), OpenMode::createExclusive,
+                  exists_ ? old.permissions & 07777 : kNewFilePermissions);
   }
-  if (fd < 0) return fail(fd, describe("cannot create", temporary, fd));
-  FileHandle file(fd);
+  if (fd < 0) {
+    temporary_.clear();
+    return fail(fd, "cannot create a new file for", problem);
+  }
+  file_ = FileHandle(fd);
+  if (!exists_) return 0;
 
-  auto discard = [&](int error, std::string text) {
-    file.close();
-    operations().removeFile(temporary.c_str());
-    return fail(error, std::move(text));
-  };
-  // The umask may have cut bits the target had: it keeps them all.
-  if (exists) {
-    if (int rc = operations().setPermissions(fd, status.permissions & 07777); rc < 0)
-      return discard(rc, describe("cannot set the permissions of", temporary, rc));
+  // The owner and group first: giving a file away clears its set-id bits.
+  FileStatus made;
+  if (int rc = operations().statFile(fd, &made); rc < 0)
+    return fail(rc, "cannot look at the new file for", problem);
+  if (made.owner != old.owner || made.group != old.group) {
+    int rc = operations().setOwner(fd, old.owner, old.group);
+    // Only root gives files away: for anyone else the file stays theirs,
+    // but its group, which with the bits decides who else may read it, is
+    // kept or nothing is replaced.
+    if (rc == -EPERM)
+      rc = made.group == old.group ? 0 : operations().setOwner(fd, kUnchanged, old.group);
+    if (rc < 0) return fail(rc, "cannot keep the group of", problem);
   }
-  if (!writeAll(fd, bytes.data(), bytes.size())) return discard(-EIO, "cannot write " + temporary);
+  // The umask may have cut bits the target had: it keeps them all.
+  if (int rc = operations().setPermissions(fd, old.permissions & 07777); rc < 0)
+    return fail(rc, "cannot keep the permissions of", problem);
+  return 0;
+}
+
+int FileReplacement::write(std::string_view bytes, std::string* problem) {
+  if (!file_.isOpen()) return fail(-EBADF, "cannot write", problem);
+  if (int rc = writeAllOrError(file_.fd(), bytes.data(), bytes.size()); rc < 0)
+    return fail(rc, "cannot write", problem);
+  return 0;
+}
+
+int FileReplacement::commit(std::string* problem) {
+  if (!file_.isOpen()) return fail(-EBADF, "cannot write", problem);
   // The new data reaches the disk before its name replaces the old file's:
   // otherwise a power cut could leave the name on an empty file.
-  if (int rc = syncFile(fd); rc < 0) return discard(rc, describe("cannot sync", temporary, rc));
-  if (int rc = file.close(); rc < 0) return discard(rc, "cannot write " + temporary);
-  if (int rc = operations().renameReplace(temporary.c_str(), target.c_str()); rc < 0) {
-    operations().removeFile(temporary.c_str());
-    return fail(rc, "cannot rename " + temporary + " to " + target + ": " + std::strerror(-rc));
+  if (int rc = syncFile(file_.fd()); rc < 0) return fail(rc, "cannot write", problem);
+  if (int rc = file_.close(); rc < 0) return fail(rc, "cannot write", problem);
+  if (int rc = operations().renameReplace(temporary_.c_str(), target_.c_str()); rc < 0)
+    return fail(rc, "cannot put in place", problem);
+  temporary_.clear();
+  std::string folder = folderOf(target_);
+  if (int rc = operations().syncDirectory(folder.c_str()); rc < 0) {
+    if (problem != nullptr) *problem = describe("cannot sync the folder", folder, rc);
+    return rc;
   }
-  std::string folder = folderOf(target);
-  if (int rc = operations().syncDirectory(folder.c_str()); rc < 0)
-    return fail(rc, describe("cannot sync the folder", folder, rc));
   return 0;
+}
+
+void FileReplacement::discard() {
+  file_.close();
+  if (!temporary_.empty()) operations().removeFile(temporary_.c_str());
+  temporary_.clear();
+}
+
+int replaceFile(const std::string& path, std::string_view bytes, std::string* problem) {
+  FileReplacement replacement;
+  if (int rc = replacement.begin(path, LinkRule::followTrusted, problem); rc < 0) return rc;
+  if (int rc = replacement.write(bytes, problem); rc < 0) return rc;
+  return replacement.commit(problem);
 }
 
 }  // namespace kelpanto::platform

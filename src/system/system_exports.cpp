@@ -2,6 +2,7 @@
 #include <new>
 
 #include "kelpanto.h"
+#include "platform/platform.h"
 #include "rexx/frame.h"
 #include "rexx/handlers.h"
 #include "system/reboot.h"
@@ -31,6 +32,10 @@ extern "C" int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t, const cha
     return KELPANTOSENDSYSINFO_NO_MEMORY;
   }
 }
+
+// Where there is no shutdown device (every POSIX system), the restart stops
+// at the open of its first step with this code.
+static_assert(platform::kDeviceOpenFailed == KELREBOOT_OPEN_FAILED);
 
 extern "C" uint32_t KELREBOOT(uint32_t, uint32_t) { return system::reboot(); }
 

@@ -16,9 +16,12 @@ unsigned char fold(unsigned char c, bool ignoreCase) {
   return ignoreCase ? static_cast<unsigned char>(asciiUpper(static_cast<char>(c))) : c;
 }
 
-// First occurrence of run in the string at or after from; npos when none.
-std::size_t findRun(std::string_view string, std::size_t from, std::string_view run,
-                    bool ignoreCase) {
+// Runs up to this long are searched by trying each string position in turn:
+// at most this many comparisons per position, whatever the pattern.
+constexpr std::size_t kDirectSearchLimit = 32;
+
+std::size_t directSearch(std::string_view string, std::size_t from, std::string_view run,
+                         bool ignoreCase) {
   auto equal = [ignoreCase](char a, char b) {
     return fold(static_cast<unsigned char>(a), ignoreCase) ==
            fold(static_cast<unsigned char>(b), ignoreCase);
@@ -27,6 +30,36 @@ std::size_t findRun(std::string_view string, std::size_t from, std::string_view 
                         run.begin(), run.end(), equal);
   return at == string.end() ? std::string_view::npos
                             : static_cast<std::size_t>(at - string.begin());
+}
+
+// First occurrence of run in the string at or after from; npos when none.
+// A long run is found in one pass over the string (Knuth, Morris and
+// Pratt): trying each position in turn would cost the run's length at
+// every position where most of it matches ("*" and 20,000 "a" and a "b"
+// against a megabyte of "a" took seconds). It finds the same first
+// occurrence, so the answers stay as they were.
+std::size_t findRun(std::string_view string, std::size_t from, std::string_view run,
+                    bool ignoreCase) {
+  if (run.size() <= kDirectSearchLimit) return directSearch(string, from, run, ignoreCase);
+  // border[i]: the length of the longest proper prefix of run[0..i] that
+  // also ends there, where the search resumes after a mismatch.
+  std::unique_ptr<std::size_t[]> border(new (std::nothrow) std::size_t[run.size()]);
+  if (!border) return directSearch(string, from, run, ignoreCase);  // slower, same answer
+  auto at = [&](std::string_view text, std::size_t i) {
+    return fold(static_cast<unsigned char>(text[i]), ignoreCase);
+  };
+  border[0] = 0;
+  for (std::size_t i = 1, k = 0; i < run.size(); ++i) {
+    while (k > 0 && at(run, i) != at(run, k)) k = border[k - 1];
+    if (at(run, i) == at(run, k)) ++k;
+    border[i] = k;
+  }
+  for (std::size_t i = from, k = 0; i < string.size(); ++i) {
+    while (k > 0 && at(string, i) != at(run, k)) k = border[k - 1];
+    if (at(string, i) == at(run, k)) ++k;
+    if (k == run.size()) return i + 1 - run.size();
+  }
+  return std::string_view::npos;
 }
 
 }  // namespace

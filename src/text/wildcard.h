@@ -1,6 +1,9 @@
 // Wildcard matching in a single forward pass: the text after a star is taken
 // at its first occurrence in the rest of the string and never reconsidered,
 // so "*.txt" does not match "a.txt.txt". Scripts rely on these answers.
+// The time grows with the pattern's and the string's lengths added, not
+// multiplied: each literal run is found in one pass over the rest of the
+// string, and the string is never gone back over.
 #pragma once
 
 namespace kelpanto::text {

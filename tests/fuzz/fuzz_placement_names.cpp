@@ -1,7 +1,8 @@
 // The names file placement tries for an arbitrary source path: the first is
 // the source's own name, no name holds a "/", none repeats but that first
-// one (the sequence may come round to the source's own name), it ends, and a mail bundle keeps its
-// weekday in every bundle name it tries.
+// one (the sequence may come round to the source's own name), it ends, a mail bundle keeps its
+// weekday in every bundle name it tries, and a packet stays a packet: eight
+// hexadecimal digits and its own extension.
 #include <cstdint>
 #include <set>
 #include <string>
@@ -26,7 +27,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         "part too long");
   bool bundle = files::isBundleName(parts);
 
-  files::CandidateNames names(parts);
+  bool packet = files::isPacketName(parts);
+  // Any start is right; one from the input reaches the wrap round 2^32.
+  files::CandidateNames names(parts, static_cast<std::uint32_t>(0xFFFFFF00u + size));
   std::set<std::string> seen;
   std::string name;
   const std::string own = parts.name + parts.extension;
@@ -44,6 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(name.size() == 12 && name.compare(0, 11, own, 0, 11) == 0 &&
                 std::string_view("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")[tried - 2] == name[11],
             "bundle variant", name);
+    if (packet && tried >= 2)
+      check(name.size() == 8 + parts.extension.size() &&
+                name.find_first_not_of("0123456789abcdefABCDEF") == 8 &&
+                name.compare(8, std::string::npos, parts.extension) == 0,
+            "packet name", name);
   }
   return 0;
 }

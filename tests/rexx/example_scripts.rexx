@@ -43,4 +43,16 @@ address system 'regina' examples'/node.rexx nodes.idx 2:250/9999' with output st
 failures = failures + expect('unlisted', rc out.1, '1 2:250/9999 is not listed')
 address system 'regina' examples'/node.rexx nodes.idx 250/10' with output stem out.
 failures = failures + expect('invalid', out.1, '250/10 is no full address (zone:net/node)')
+/* ping-robot: one ping among other mail, answered once. */
+address system 'mkdir -p pings'
+call RxKelSendMail 'pings', 'PingRobot', 'Ann', '2:50/7', '2:50/20', 'ping', '', 'PL', '', 'ping?'
+call RxKelSendMail 'pings', 'Sysop', 'Ann', '2:50/7', '2:50/20', 'ping', '', 'PL', '', 'not it'
+address system 'regina' examples'/ping-robot.rexx pings 2:50/7' with output stem out.
+failures = failures + expect('ping-robot rc', rc, 0)
+failures = failures + expect('ping-robot count', out.0, 2)
+failures = failures + expect('ping answered', word(out.1, 1) word(out.1, 2), 'answered pings/1.msg')
+failures = failures + expect('ping-robot summary', out.2, '1 ping(s) answered')
+failures = failures + expect('pong written', RxKelMaxMsg('pings'), 3)
+address system 'regina' examples'/ping-robot.rexx pings 2:50/7' with output stem out.
+failures = failures + expect('ping-robot again', rc out.1, '0 0 ping(s) answered')
 exit failures <> 0

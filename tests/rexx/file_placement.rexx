@@ -28,7 +28,20 @@ failures = failures + expect('empty folder', RxKelMoveFileTo('out/here.pkt', '')
 failures = failures + expect('landed here', readText('here.pkt'), 'here')
 call writeText 'out/here.pkt', 'again'
 failures = failures + expect('empty folder again', RxKelMoveFileTo('out/here.pkt', ''), 'OK')
-failures = failures + expect('numbered here', readText('here.000'), 'again')
+/* A packet stays a packet, under eight hex digits, for the tosser to take. */
+address system 'ls' with output stem names.
+packets = ''
+do i = 1 to names.0
+  if names.i <> 'here.pkt' & right(names.i, 4) = '.pkt' then packets = packets names.i
+end
+packet = strip(packets)
+failures = failures + expect('one more packet', words(packets), 1)
+failures = failures + expect('eight hex digits', verify(left(packet, 8), '0123456789abcdef') length(packet), '0 12')
+failures = failures + expect('packet here', readText(packet), 'again')
+failures = failures + expect('not numbered', exists('here.000'), 0)
+/* A file placed into its own folder is there already: ERROR, nothing moves. */
+failures = failures + expect('own folder', RxKelMoveFileTo('here.pkt', '.'), 'ERROR')
+failures = failures + expect('left as it is', readText('here.pkt'), 'here')
 
 /* Failures answer ERROR and touch nothing. */
 failures = failures + expect('missing source', RxKelMoveFileTo('out/none.pkt', 'in'), 'ERROR')
@@ -36,6 +49,11 @@ call writeText 'out/stay.pkt', 'stay'
 failures = failures + expect('missing folder', RxKelMoveFileTo('out/stay.pkt', 'nowhere'), 'ERROR')
 failures = failures + expect('source stays', readText('out/stay.pkt'), 'stay')
 failures = failures + expect('folder as source', RxKelMoveFileTo('out/', 'in'), 'ERROR')
+/* A folder is no file to place, by its own name either: it stays where it is. */
+address system 'mkdir -p out/sub.pkt'
+failures = failures + expect('folder by name', RxKelMoveFileTo('out/sub.pkt', 'in'), 'ERROR')
+address system 'test -d out/sub.pkt && test ! -e in/sub.pkt'
+failures = failures + expect('folder stays', rc, 0)
 failures = failures + expect('omitted source', RxKelMoveFileTo(, 'in'), 'ERROR')
 failures = failures + expect('too long', RxKelMoveFileTo('out/stay.pkt', copies('d', 5000)), 'ERROR')
 failures = failures + expect('source stays again', readText('out/stay.pkt'), 'stay')

@@ -1,10 +1,23 @@
 """Running the real binaries from the tests: paths from the environment,
-a fresh folder per test, and a result with exit status, output and errors."""
+a fresh folder per test, and a result with exit status, output and errors.
+
+Importing this module gives the whole test process a usage record and a home
+folder of its own, so that no test counts a load in the user's own record
+(~/.config/kelpanto/profile.ini) or leaves anything in the user's home."""
+import atexit
 import os
 import shutil
 import subprocess
 import tempfile
 import unittest
+
+SCRATCH = tempfile.mkdtemp(prefix="kelpanto-tests.")
+atexit.register(shutil.rmtree, SCRATCH, ignore_errors=True)
+SCRATCH_HOME = os.path.join(SCRATCH, "home")
+os.mkdir(SCRATCH_HOME)
+os.environ["KELPANTO_PROFILE"] = os.path.join(SCRATCH, "profile.ini")
+os.environ["HOME"] = SCRATCH_HOME
+os.environ.pop("XDG_CONFIG_HOME", None)
 
 TOOLS = os.environ.get("KELPANTO_TOOLS_DIR", "")
 EXAMPLES = os.environ.get("KELPANTO_EXAMPLES_DIR", "")

@@ -51,6 +51,7 @@ KELPANTO_FAULTY(readAt, EIO, true)
 KELPANTO_FAULTY(writeFile, ENOSPC, true)
 KELPANTO_FAULTY(statFile, EIO, false)
 KELPANTO_FAULTY(setPermissions, EPERM, false)
+KELPANTO_FAULTY(setOwner, EPERM, false)
 KELPANTO_FAULTY(preallocate, ENOSPC, true)
 KELPANTO_FAULTY(syncFile, EIO, true)
 KELPANTO_FAULTY(lockFile, ENOLCK, true)
@@ -71,7 +72,8 @@ KELPANTO_FAULTY(syncDirectory, EIO, false)
 int openFaulty(const char* path, OpenMode mode, unsigned permissions) {
   if (strikes("openFile", true)) {
     if (faultKind == Fault::interrupted) return -EINTR;
-    bool creates = mode == OpenMode::createExclusive || mode == OpenMode::createOrTruncate;
+    bool creates = mode == OpenMode::createExclusive || mode == OpenMode::createOrTruncate ||
+                   mode == OpenMode::openOrCreate;
     return creates ? -ENOSPC : -EIO;
   }
   return below.openFile(path, mode, permissions);
@@ -101,6 +103,7 @@ FaultSweep::FaultSweep(int n, Fault fault) : saved_(platform::operations()) {
   table.writeFile = writeFileDouble::call;
   table.statFile = statFileDouble::call;
   table.setPermissions = setPermissionsDouble::call;
+  table.setOwner = setOwnerDouble::call;
   table.preallocate = preallocateDouble::call;
   table.syncFile = syncFileDouble::call;
   table.lockFile = lockFileDouble::call;

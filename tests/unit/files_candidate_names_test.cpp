@@ -191,11 +191,11 @@ TEST(FilesNames, TargetFolderCases) {
   EXPECT_EQ(readFile(dir.file("in/REPORT.001")), "3");
   EXPECT_EQ(readFile(dir.file("in/REPORT.002")), "4");
 
-  // Into the folder the file is in: its own name is taken.
+  // Into the folder the file is in: it is there already, and stays as it is.
   std::string inPlace = dir.file("in/REPORT.002");
-  EXPECT_EQ(KELMOVEFILETO(inPlace.c_str(), dir.file("in").c_str()), 1);
-  EXPECT_EQ(readFile(dir.file("in/REPORT.003")), "4");
-  EXPECT_FALSE(fs::exists(inPlace));
+  EXPECT_EQ(KELMOVEFILETO(inPlace.c_str(), dir.file("in").c_str()), 0);
+  EXPECT_EQ(readFile(inPlace), "4");
+  EXPECT_FALSE(fs::exists(dir.file("in/REPORT.003")));
 
   // A folder that does not exist: nothing is placed, the source stays.
   writeFile(source, "5");
@@ -207,11 +207,17 @@ TEST(FilesNames, TargetFolderCases) {
 
 TEST(FilesNames, CopyLeavesTheSourceInPlace) {
   TempDir dir;
+  fs::create_directory(dir.path() / "in");
+  writeFile(dir.file("in/REPORT.TXT"), "theirs");
   std::string source = dir.file("REPORT.TXT");
   writeFile(source, "data");
-  EXPECT_EQ(KELPANTOMOVEFILETO(source.c_str(), 0, dir.path().c_str()), 1);  // same folder
+  EXPECT_EQ(KELPANTOMOVEFILETO(source.c_str(), 0, dir.file("in").c_str()), 1);
   EXPECT_EQ(readFile(source), "data");
-  EXPECT_EQ(readFile(dir.file("REPORT.000")), "data");
+  EXPECT_EQ(readFile(dir.file("in/REPORT.000")), "data");
+  // A copy into its own folder would hand the same file on twice: refused.
+  EXPECT_EQ(KELPANTOMOVEFILETO(source.c_str(), 0, dir.path().c_str()), 0);
+  EXPECT_EQ(readFile(source), "data");
+  EXPECT_FALSE(fs::exists(dir.file("REPORT.000")));
 }
 
 TEST(FilesNames, BadSourcesGiveZeroAndCreateNothing) {

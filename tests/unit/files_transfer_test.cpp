@@ -103,14 +103,21 @@ int removeRefusedForSource(const char* path) {
   if (protectedPath == path) return -EACCES;
   return posixOperations().removeFile(path);
 }
-// Another process takes a name just after the test found it free.
-int statThenPlant(const char* path, platform::FileStatus* status) {
-  int rc = posixOperations().statPath(path, status);
-  if (rc == -ENOENT && plantsLeft > 0) {
+// Another process takes a name just before this one's rename or create of
+// it: the placement looks at no name beforehand, so that is the only moment.
+void plantRival(const char* path) {
+  if (plantsLeft > 0 && !fs::exists(fs::symlink_status(path))) {
     --plantsLeft;
     writeFile(path, "theirs");
   }
-  return rc;
+}
+int plantThenRename(const char* from, const char* to) {
+  plantRival(to);
+  return posixOperations().renameNoReplace(from, to);
+}
+int plantThenCreate(const char* path, OpenMode mode, unsigned permissions) {
+  if (mode == OpenMode::createExclusive) plantRival(path);
+  return posixOperations().openFile(path, mode, permissions);
 }
 
 using RenameOp = int (*)(const char*, const char*);
@@ -260,22 +267,23 @@ TEST_F(FilesTransfer, IncompleteCopiesLeaveNothingAndKeepTheSource) {
   }
 }
 
-TEST_F(FilesTransfer, NameTakenAfterTheTestGoesToTheNextCandidate) {
+TEST_F(FilesTransfer, NameTakenByAnotherProcessGoesToTheNextCandidate) {
   struct Row {
     const char* what;
     bool move;
     RenameOp rename;
+    OpenOp open;
   } rows[] = {
-      {"rename", true, posixOperations().renameNoReplace},
-      {"move across file systems", true, renameCrossDevice},
-      {"copy", false, posixOperations().renameNoReplace},
+      {"rename", true, plantThenRename, posixOperations().openFile},
+      {"move across file systems", true, renameCrossDevice, plantThenCreate},
+      {"copy", false, posixOperations().renameNoReplace, plantThenCreate},
   };
   for (const Row& row : rows) {
     reset();
     for (const auto& entry : fs::directory_iterator(in_)) fs::remove(entry.path());
-    plantsLeft = 2;  // SA1, then the first bundle candidate SA0; SA1 is then seen as taken
-    ScopedOperation stat(&Operations::statPath, statThenPlant);
+    plantsLeft = 2;  // SA1, then the first bundle candidate SA0
     ScopedOperation rename(&Operations::renameNoReplace, row.rename);
+    ScopedOperation open(&Operations::openFile, row.open);
     ASSERT_EQ(KELPANTOMOVEFILETO(source_.c_str(), row.move, in_.c_str()), 1) << row.what;
     EXPECT_EQ(readFile(dir_.file("in/0000FFFE.SA1")), "theirs") << row.what;
     EXPECT_EQ(readFile(dir_.file("in/0000FFFE.SA0")), "theirs") << row.what;

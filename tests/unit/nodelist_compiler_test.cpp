@@ -337,12 +337,67 @@ TEST_F(CompileTest, InputWithoutANodeLineKeepsTheOldIndex) {
     EXPECT_NE(error_.find("no node line"), std::string::npos) << error_;
     EXPECT_EQ(kt::readFile(index_), "the old index");
   }
-  // One list without nodes beside one with them only earns a warning.
+}
+
+// An error page saved as the week's nodelist, given with the point list: the
+// points alone once replaced an index of every node.
+TEST_F(CompileTest, NodelistWithoutANodeLineFailsWhateverElseIsGiven) {
+  write("nodes.idx", "the old index");
+  std::string page = write("BAD.022",
+                           ";A FidoNet Nodelist for Saturday, January 22, 2026 -- Day number 022 : "
+                           "12345\r\n<html><body>502 Bad Gateway</body></html>\r\n");
+  std::string points = write("POINTS.008", "Boss,2:50/7\r\n,1,P,L,S,P,300\r\n,2,P,L,S,P,300\r\n");
   std::string good = write("good.lst", "Zone,2,Z,L,S,P,300\n");
+  for (const auto& lists :
+       {std::vector<std::string>{page, points}, std::vector<std::string>{points, page},
+        std::vector<std::string>{good, page}}) {
+    SCOPED_TRACE(lists[0] + " " + lists[1]);
+    messages_.clear();
+    EXPECT_EQ(compile(lists), CompileStatus::noNodeLines);
+    EXPECT_EQ(error_, page + ": no node line in it, so it is no nodelist (a damaged download?)");
+    EXPECT_EQ(kt::readFile(index_), "the old index");
+  }
+  // A point list is one by its Boss lines: one whose points all went this
+  // week only earns a warning.
+  std::string noPoints = write("POINTS.015", ";A points\r\nBoss,2:50/7\r\n");
   messages_.clear();
-  ASSERT_EQ(compile({good, comments}), CompileStatus::ok) << error_;
+  ASSERT_EQ(compile({good, points}), CompileStatus::ok) << error_;
+  ASSERT_EQ(compile({good, noPoints}), CompileStatus::ok) << error_;
   ASSERT_FALSE(messages_.empty());
-  EXPECT_EQ(messages_.back(), comments + ": no node line in it");
+  EXPECT_EQ(messages_.back(), noPoints + ": no point line in it");
+}
+
+// An hourly job keeps an index that is already the index of its lists; any
+// change that moves a node, a name or a list makes a new one.
+TEST_F(CompileTest, KeepSameIndexWritesOnlyWhatChanged) {
+  std::string list = write("NODELIST.045", "Zone,2,Z,L,S,P,300\n,7,N,L,S,P,300\n");
+  std::string other = write("NODELIST.052", "Zone,2,Z,L,S,P,300\n,8,N,L,S,P,300\n");
+  ASSERT_EQ(compile({list}), CompileStatus::ok) << error_;
+  const std::string first = kt::readFile(index_);
+  auto keep = [&](const std::vector<std::string>& lists) {
+    messages_.clear();
+    return nodelist::compileNodelists(index_, lists, &messages_, &summary_, &error_,
+                                      {.keepSameIndex = true});
+  };
+  // Another sysop name of the same length: the same records, still right.
+  write("NODELIST.045", "Zone,2,Z,L,T,P,300\n,7,N,L,S,P,300\n");
+  ASSERT_EQ(keep({list}), CompileStatus::ok) << error_;
+  EXPECT_TRUE(summary_.unchanged);
+  EXPECT_EQ(kt::readFile(index_), first);
+  struct Row {
+    const char* what;
+    std::vector<std::string> lists;
+  } rows[] = {{"another list", {other}}, {"a list more", {other, list}}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::string before = kt::readFile(index_);
+    ASSERT_EQ(keep(row.lists), CompileStatus::ok) << error_;
+    EXPECT_FALSE(summary_.unchanged);
+    EXPECT_NE(kt::readFile(index_), before);
+  }
+  write("NODELIST.052", "Zone,2,Z,L,S,P,300\n;a line more\n,8,N,L,S,P,300\n");  // moved
+  ASSERT_EQ(keep({other, list}), CompileStatus::ok) << error_;
+  EXPECT_FALSE(summary_.unchanged);
 }
 
 TEST_F(CompileTest, SampleNodelistCompilesCleanly) {

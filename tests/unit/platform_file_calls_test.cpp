@@ -293,9 +293,10 @@ TEST(SyncOrder, ReplaceSyncsTheFileBeforeTheRenameAndTheFolderAfter) {
   writeFile(dir.file("index"), "old");
   FaultSweep recording(0);
   ASSERT_EQ(platform::replaceFile(dir.file("index"), "new"), 0);
-  EXPECT_EQ(without(recording.log(), {"statPath", "readLink", "setPermissions"}),
-            (std::vector<std::string>{"openFile", "writeFile", "syncFile", "closeFile",
-                                      "renameReplace", "syncDirectory"}));
+  EXPECT_EQ(
+      without(recording.log(), {"statPath", "readLink", "statFile", "setOwner", "setPermissions"}),
+      (std::vector<std::string>{"openFile", "writeFile", "syncFile", "closeFile", "renameReplace",
+                                "syncDirectory"}));
 }
 
 TEST(SyncOrder, CrossFileSystemMoveSyncsCopyAndFolderBeforeTheSourceGoes) {

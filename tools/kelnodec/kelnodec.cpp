@@ -9,11 +9,11 @@
 #include <system_error>
 #include <vector>
 
-#include "pick.h"
-#include "unzip.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
+#include "pick.h"
 #include "platform/whole_file.h"
+#include "unzip.h"
 
 namespace {
 
@@ -38,7 +38,11 @@ const char kUsage[] =
     "A zipped nodelist (NODELIST.Z52 as distributed) is read directly, given or\n"
     "picked: its nodelist is put beside it under its own name (NODELIST.052),\n"
     "since the index points into the text, and that file is indexed. An archive\n"
-    "that holds a file of another name is refused and nothing is unpacked.\n"
+    "that holds a file of another name, or more than 64 MiB (a whole zone's list\n"
+    "is a few MB), is refused and nothing is unpacked. The unpacked list is a\n"
+    "file of kelnodec's own: a symbolic link, a folder or a pipe of its name is\n"
+    "refused and left as it is; a file of that name is replaced by a new one, or\n"
+    "left as it is when it holds the same text.\n"
     "\n"
     "Zone, Region, Host, Hub, Pvt, Hold, Down and plain node lines are indexed\n"
     "under their full address; Point lines belong to the node line above them,\n"
@@ -47,17 +51,27 @@ const char kUsage[] =
     "accepted. A bad line is reported as FILE:LINE and skipped; of several\n"
     "lines with one address the first is kept. The CRC-16 on the first line of\n"
     "a distribution nodelist (\"... : 12345\") is checked, with a warning when\n"
-    "it does not match. Input from which no node line was read is an error, and\n"
-    "the old index stays.\n"
+    "it does not match. A nodelist in which no node line is found (an error page\n"
+    "or a cut download saved under its name) is an error, whatever else is\n"
+    "given, and the old index stays; a point list (a file with Boss lines) may\n"
+    "list no point.\n"
     "\n"
     "The index is written to a new file beside INDEX and renamed over it, so\n"
-    "programs reading INDEX meanwhile see the old index or the new one. An INDEX\n"
-    "that is a symbolic link stays one: the file it points to gets the new index.\n"
-    "An INDEX that exists and is not a regular file (a device, a folder, a pipe)\n"
-    "is refused and left alone.\n"
+    "programs reading INDEX meanwhile see the old index or the new one, with the\n"
+    "old one's permissions, owner and group. An INDEX that is a symbolic link\n"
+    "stays one: the file it points to gets the new index, where the link is\n"
+    "yours, or its folder's owner's, or in a folder only its owner may write; a\n"
+    "link another user could have planted is refused. An INDEX that exists and\n"
+    "is not a regular file (a device, a folder, a pipe) is refused and left\n"
+    "alone.\n"
     "\n"
     "Options:\n"
     "  -o, --output=INDEX   the index to write (required)\n"
+    "      --if-changed     leave INDEX as it is, and say nothing (not even the\n"
+    "                       warnings, given when it was made), when it already\n"
+    "                       is the index of these lists: the same names and the\n"
+    "                       same nodes at the same places; for a job that runs\n"
+    "                       every hour, whatever the files' times\n"
     "  -q, --quiet          print nothing when all went well (warnings still go\n"
     "                       to standard error), for cron\n"
     "  -h, --help           this text\n"
@@ -100,13 +114,13 @@ bool inputRefused(const std::string& input, std::string* reason) {
 // An index name that holds a device, a folder or a pipe is refused before
 // any work is done: the compiler's replace would refuse it too, but only
 // after reading (and unpacking) every nodelist. Links are followed as the
-// replace follows them, to the file that gets the new index.
+// replace follows them, to the file that gets the new index, and only where
+// the replace would follow them.
 bool outputRefused(const std::string& output, std::string* reason) {
   std::string target;
-  if (int rc = platform::resolveLinks(output, &target); rc < 0) {
-    *reason = output + ": " + std::strerror(-rc);
+  if (platform::resolveLinksForWriting(output, platform::LinkRule::followTrusted, &target, reason) <
+      0)
     return true;
-  }
   std::error_code error;
   fs::file_type type = fs::symlink_status(target, error).type();
   if (error || type == fs::file_type::not_found || type == fs::file_type::regular) return false;
@@ -118,13 +132,16 @@ bool outputRefused(const std::string& output, std::string* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  constexpr int kIfChanged = 256;  // a long option only
   static const struct option kOptions[] = {{"output", required_argument, nullptr, 'o'},
+                                           {"if-changed", no_argument, nullptr, kIfChanged},
                                            {"quiet", no_argument, nullptr, 'q'},
                                            {"help", no_argument, nullptr, 'h'},
                                            {"version", no_argument, nullptr, 'V'},
                                            {nullptr, 0, nullptr, 0}};
   std::string output;
   bool quiet = false;
+  nodelist::CompileOptions options;
   opterr = 0;
   int c;
   while ((c = getopt_long(argc, argv, ":o:qhV", kOptions, nullptr)) != -1) {
@@ -134,6 +151,9 @@ int main(int argc, char** argv) {
         break;
       case 'q':
         quiet = true;
+        break;
+      case kIfChanged:
+        options.keepSameIndex = true;
         break;
       case 'h':
         std::fputs(kUsage, stdout);
@@ -196,7 +216,13 @@ int main(int argc, char** argv) {
   std::vector<std::string> messages;
   CompileSummary summary;
   std::string error;
-  CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error);
+  CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error, options);
+  if (summary.unchanged) {
+    if (!quiet)
+      std::printf("kelnodec: %s is the index of these lists already; left as it is\n",
+                  output.c_str());
+    return 0;
+  }
   for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   if (status != CompileStatus::ok) {
     failure(error);
@@ -207,8 +233,8 @@ int main(int argc, char** argv) {
   }
   if (quiet) return 0;
   for (const std::string& note : notes) std::printf("kelnodec: %s\n", note.c_str());
-  std::printf("kelnodec: %s: %zu addresses from %zu file%s", output.c_str(), summary.records,
-              inputs.size(), inputs.size() == 1 ? "" : "s");
+  std::printf("kelnodec: %s: %zu address%s from %zu file%s", output.c_str(), summary.records,
+              summary.records == 1 ? "" : "es", inputs.size(), inputs.size() == 1 ? "" : "s");
   if (summary.skippedLines != 0 || summary.duplicates != 0)
     std::printf(" (%zu bad line%s skipped, %zu duplicate%s)", summary.skippedLines,
                 summary.skippedLines == 1 ? "" : "s", summary.duplicates,

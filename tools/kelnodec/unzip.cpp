@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_handle.h"
 #include "platform/platform.h"
@@ -18,10 +20,6 @@ namespace kelpanto::kelnodec {
 namespace {
 
 using platform::operations;
-
-// An index can only point into the first 4 GiB of a file; nodelists are a
-// few MiB. The cap keeps a hostile archive from filling the disk.
-constexpr std::size_t kMaxNodelistSize = std::size_t{1} << 30;
 
 struct ArchiveCloser {
   void operator()(archive* a) const { archive_read_free(a); }
@@ -68,21 +66,60 @@ ArchivePtr openFirstMember(const std::string& path, std::string* memberName, std
   return nullptr;
 }
 
-bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, std::string* error) {
+std::string damaged(archive* reader) {
+  return std::string("the archive is damaged: ") + archive_error_string(reader);
+}
+
+std::string mebibytes(std::uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// At most maxBytes of the member into bytes; *more tells whether the member
+// went on beyond them.
+bool readMember(archive* reader, std::string* bytes, std::size_t maxBytes, bool* more,
+                std::string* error) {
   char chunk[65536];
+  *more = false;
   for (;;) {
     la_ssize_t got = archive_read_data(reader, chunk, sizeof chunk);
     if (got < 0) {
-      *error = std::string("the archive is damaged: ") + archive_error_string(reader);
+      *error = damaged(reader);
       return false;
     }
     if (got == 0) return true;
     std::size_t room = maxBytes - bytes->size();
-    bytes->append(chunk,
-                  static_cast<std::size_t>(got) < room ? static_cast<std::size_t>(got) : room);
-    if (bytes->size() >= maxBytes) return true;
+    std::size_t take = static_cast<std::size_t>(got) < room ? static_cast<std::size_t>(got) : room;
+    bytes->append(chunk, take);
+    if (take < static_cast<std::size_t>(got)) {
+      *more = true;
+      return true;
+    }
   }
 }
+
+// Follows the bytes of an existing file while new ones are written, to tell
+// at the end whether the new file is the same as the old.
+class SameBytes {
+ public:
+  explicit SameBytes(const std::string& path)
+      : file_(path.c_str(), platform::OpenMode::read), same_(file_.isOpen()) {}
+
+  void compare(const char* bytes, std::size_t size) {
+    if (!same_) return;
+    buffer_.resize(size);
+    same_ = platform::readFully(file_.fd(), buffer_.data(), size) == static_cast<long>(size) &&
+            std::memcmp(buffer_.data(), bytes, size) == 0;
+  }
+
+  // Same when the old file ends where the new one does.
+  bool same() {
+    char extra;
+    return same_ && platform::readFully(file_.fd(), &extra, 1) == 0;
+  }
+
+ private:
+  platform::FileHandle file_;
+  std::vector<char> buffer_;
+  bool same_;
+};
 
 // The member is written into the sysop's folder under a name the archive's
 // maker chose: only a nodelist of the archive's own name (NODELIST.Z52
@@ -96,11 +133,6 @@ bool isOwnNodelist(const std::string& archivePath, const std::string& member) {
   if (!text::equalIgnoringAsciiCase(std::string_view(member).substr(0, stem.size()), stem))
     return false;
   return std::all_of(member.end() - 3, member.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
-bool sameBytes(const std::string& path, const std::string& bytes) {
-  std::string existing;
-  return platform::readWholeFile(path.c_str(), &existing, bytes.size()) == 0 && existing == bytes;
 }
 
 }  // namespace
@@ -123,23 +155,72 @@ bool readArchiveHead(const std::string& archivePath, std::string* memberName, st
   if (!reader) return false;
   if (head == nullptr) return true;
   head->clear();
-  return readMember(reader.get(), head, maxBytes, error);
+  bool more = false;
+  return readMember(reader.get(), head, maxBytes, &more, error);
+}
+
+bool readFirstMember(const std::string& archivePath, std::string* memberName, std::string* bytes,
+                     std::uint64_t maxBytes, std::string* error) {
+  ArchivePtr reader = openFirstMember(archivePath, memberName, error);
+  if (!reader) return false;
+  bytes->clear();
+  bool more = false;
+  if (!readMember(reader.get(), bytes, static_cast<std::size_t>(maxBytes), &more, error))
+    return false;
+  if (more) {
+    *error = *memberName + " in the archive is larger than " + std::to_string(maxBytes) + " bytes";
+    return false;
+  }
+  return true;
+}
+
+bool extractFirstMember(const std::string& archivePath, const std::string& destination,
+                        std::uint64_t maxBytes, std::string* error, bool* unchanged) {
+  if (unchanged != nullptr) *unchanged = false;
+  std::string member;
+  ArchivePtr reader = openFirstMember(archivePath, &member, error);
+  if (!reader) return false;
+  platform::FileReplacement out;
+  if (out.begin(destination, platform::LinkRule::refuse, error) < 0) return false;
+  std::optional<SameBytes> old;
+  if (out.replacesAFile()) old.emplace(destination);
+
+  std::vector<char> chunk(65536);
+  std::uint64_t total = 0;
+  for (;;) {
+    la_ssize_t got = archive_read_data(reader.get(), chunk.data(), chunk.size());
+    if (got < 0) {
+      *error = damaged(reader.get());
+      return false;
+    }
+    if (got == 0) break;
+    total += static_cast<std::uint64_t>(got);
+    if (total > maxBytes) {
+      *error = member + " in the archive is larger than " + mebibytes(maxBytes) +
+               ", more than any nodelist holds; nothing was unpacked";
+      return false;
+    }
+    std::string_view piece(chunk.data(), static_cast<std::size_t>(got));
+    if (out.write(piece, error) < 0) return false;
+    if (old) old->compare(piece.data(), piece.size());
+  }
+  // The same bytes stay where they are: lookups reading the text meanwhile
+  // and the file's time see no change.
+  if (old && old->same()) {
+    out.discard();
+    if (unchanged != nullptr) *unchanged = true;
+    return true;
+  }
+  return out.commit(error) == 0;
 }
 
 bool unpackNodelist(const std::string& archivePath, std::string* text, std::string* error) {
   std::string member;
-  ArchivePtr reader = openFirstMember(archivePath, &member, error);
-  if (!reader) return false;
+  if (!readArchiveHead(archivePath, &member, nullptr, 0, error)) return false;
   if (!isOwnNodelist(archivePath, member)) {
     std::string archiveName = baseName(archivePath.c_str());
     *error = "holds " + member + ", not a nodelist named " +
              archiveName.substr(0, archiveName.rfind('.')) + ".NNN; nothing was unpacked";
-    return false;
-  }
-  std::string bytes;
-  if (!readMember(reader.get(), &bytes, kMaxNodelistSize + 1, error)) return false;
-  if (bytes.size() > kMaxNodelistSize) {
-    *error = member + " in the archive is larger than 1 GiB";
     return false;
   }
   *text = folderOf(archivePath) + member;
@@ -147,14 +228,7 @@ bool unpackNodelist(const std::string& archivePath, std::string* text, std::stri
     *error = "the archive holds a file of its own name, " + member;
     return false;
   }
-  if (sameBytes(*text, bytes)) return true;
-
-  std::string problem;
-  if (platform::replaceFile(*text, bytes, &problem) < 0) {
-    *error = problem;
-    return false;
-  }
-  return true;
+  return extractFirstMember(archivePath, *text, kMaxUnpackedNodelist, error);
 }
 
 }  // namespace kelpanto::kelnodec

@@ -18,11 +18,45 @@ constexpr char kDescription[] =
     "when that is taken, under the first free name of its sequence, as\n"
     "RxKelMoveFileTo and KELPANTOMOVEFILETO do: a mail bundle (8 hex digits,\n"
     "a weekday extension such as .MO0) keeps its day and counts the last\n"
-    "character on (0-9, A-Z), then any name tries the extensions .000 to .999.\n"
+    "character on (0-9, A-Z), then any name but a packet tries .000 to .999.\n"
     "Nothing in FOLDER is ever replaced; a move across file systems copies,\n"
     "syncs and only then deletes the source. Prints one line per file placed:\n"
     "SOURCE<TAB>WHERE-IT-WENT. A file that cannot be placed is reported and the\n"
-    "others are still placed; the exit status is then 1.\n";
+    "others are still placed; the exit status is then 1.\n"
+    "A .pkt file whose name is taken gets a free name of eight hex digits with\n"
+    "its .pkt, so that the tosser still takes it. Refused, and left as they\n"
+    "are: a folder, a FIFO or a device, and a file that is already in FOLDER\n"
+    "under its own name (exit status 1). In the output lines, a backslash, a\n"
+    "TAB, a line end and other control bytes of a name are written as \\\\,\n"
+    "\\t, \\n, \\r and \\xHH, so that each file stays one line of two fields.\n";
+
+// One field of an output line: the separators a name may hold, and the
+// control bytes a terminal would act on, in the C way; bytes above 127
+// (UTF-8 names) are printed as they are.
+std::string escapedName(const std::string& name) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(name.size());
+  for (char c : name) {
+    auto byte = static_cast<unsigned char>(c);
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
 
 std::string placementProblem(files::PlacementStatus status, const std::string& source,
                              const std::string& folder) {
@@ -35,6 +69,11 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
       return "every name of its sequence is taken in the folder";
     case files::PlacementStatus::pathTooLong:
       return "the path in the folder would be too long";
+    case files::PlacementStatus::notAFile:
+      break;  // told below, by its kind
+    case files::PlacementStatus::alreadyThere:
+      return "is already in " + escapedName(folder.empty() ? std::string(".") : folder) +
+             " under its own name; left as it is";
     case files::PlacementStatus::transferFailed:
       break;
   }
@@ -43,8 +82,8 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
   if (rc < 0) return reasonFor(-rc);
   if (info.isDirectory) return "is a folder; only files are placed";
   if (!info.isRegular) return "not a regular file";
-  const std::string target = folder.empty() ? "." : folder;
-  rc = platform::operations().statPath(target.c_str(), &info);
+  const std::string target = escapedName(folder.empty() ? "." : folder);
+  rc = platform::operations().statPath((folder.empty() ? "." : folder.c_str()), &info);
   if (rc < 0) return "cannot go into " + target + ": " + reasonFor(-rc);
   if (!info.isDirectory) return "cannot go into " + target + ": not a folder";
   return "could not be moved or copied into " + target + " (not writable, or the disk full)";
@@ -62,10 +101,10 @@ int runPlace(const Command& command, Arguments& arguments) {
     files::PlacementStatus placed =
         files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
     if (placed != files::PlacementStatus::placed) {
-      status = fail(command, source, placementProblem(placed, source, folder));
+      status = fail(command, escapedName(source), placementProblem(placed, source, folder));
       continue;
     }
-    printLine(source + "\t" + placedAt);
+    printLine(escapedName(source) + "\t" + escapedName(placedAt));
   }
   return status;
 }

@@ -1,0 +1,150 @@
+"""The tour (examples/tour.rexx) as a newcomer runs it: from any folder, in
+a terminal, once and again, with or without a profile setting."""
+import os
+import re
+import shutil
+import subprocess
+import unittest
+
+from tool_support import EXAMPLES, TOOLS, ToolTest
+
+REGINA = shutil.which("regina")
+LIBRARY = os.environ.get("KELPANTO_LIBRARY", "")
+TOUR = os.path.join(EXAMPLES, "tour.rexx")
+# Under a sanitizer build, reports from the interpreter's own calls are not
+# the library's faults.
+INTERPRETER_SUPPRESSIONS = os.path.join(EXAMPLES, "..", "tests", "rexx", "asan.supp")
+# Far more than the tour takes; a tour that waits on its input runs into it.
+PATIENCE = 120
+
+
+@unittest.skipIf(REGINA is None, "regina is not installed (Debian package regina-rexx)")
+class Tour(ToolTest):
+    def setUp(self):
+        super().setUp()
+        self.cwd = self.folder("here")
+        self.tmp = self.folder("tmp")
+        self.home = self.folder("home")
+
+    def environment(self, **changes):
+        env = dict(os.environ)
+        env["PATH"] = os.path.abspath(TOOLS) + os.pathsep + env.get("PATH", "")
+        env["LD_LIBRARY_PATH"] = os.path.dirname(os.path.abspath(LIBRARY))
+        env["TMPDIR"] = self.tmp
+        env["HOME"] = self.home
+        env.pop("KELPANTO_PROFILE", None)
+        env.pop("XDG_CONFIG_HOME", None)
+        if env.get("LD_PRELOAD"):
+            env["ASAN_OPTIONS"] = "detect_leaks=0:suppressions=" + os.path.abspath(
+                INTERPRETER_SUPPRESSIONS)
+        for name, value in changes.items():
+            if value is None:
+                env.pop(name, None)
+            else:
+                env[name] = value
+        return env
+
+    def tour(self, *args, env=None):
+        """Runs the tour with a standard input that never ends and never
+        gives a byte, as a terminal nobody types into: a tour that reads it
+        waits until the test gives up."""
+        fifo = self.path("stdin")
+        if not os.path.exists(fifo):
+            os.mkfifo(fifo)
+        # Opened for reading and writing, the FIFO opens at once and a read
+        # from it waits for ever.
+        stdin = os.open(fifo, os.O_RDWR)
+        try:
+            completed = subprocess.run([REGINA, TOUR] + list(args), stdin=stdin,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                       cwd=self.cwd,
+                                       env=env or self.environment(), timeout=PATIENCE)
+        except subprocess.TimeoutExpired:
+            self.fail("the tour waited on its standard input")
+        finally:
+            os.close(stdin)
+        return completed.returncode, completed.stdout.decode("latin-1")
+
+    def work_folder(self, out):
+        match = re.search(r"^The tour works in (\S+)$", out, re.M)
+        self.assertIsNotNone(match, out)
+        return match.group(1)
+
+    def test_runs_twice_in_one_folder_and_leaves_nothing(self):
+        for run in (1, 2):
+            code, out = self.tour(EXAMPLES)
+            self.assertEqual(code, 0, out)
+            self.assertNotIn("**", out)
+            self.assertIn("RxKelMaxMsg('netmail') = 0 (empty folder)", out)
+            self.assertIn("RxKelSendMail(...) = netmail/1.msg", out)
+            work = self.work_folder(out)
+            self.assertEqual(os.path.dirname(work), self.tmp)
+            self.assertFalse(os.path.exists(work), "run %d kept %s" % (run, work))
+            self.assertEqual(os.listdir(self.cwd), [])
+            self.assertEqual(os.listdir(self.tmp), [])
+            self.assertIn("the loader has run %d time(s)" % run, out)
+
+    def test_finds_its_sample_data_beside_itself(self):
+        code, out = self.tour()
+        self.assertEqual(code, 0, out)
+        self.assertIn("kelnodec -o nodelist.idx " + os.path.join(os.path.abspath(EXAMPLES),
+                                                                 "nodelist.045"), out)
+
+    def test_reads_the_usage_record_where_the_library_keeps_it(self):
+        profile = self.path("elsewhere", "mine.ini")
+        config = self.path("config")
+        cases = (
+            ({"KELPANTO_PROFILE": profile, "XDG_CONFIG_HOME": config}, profile),
+            ({"XDG_CONFIG_HOME": config}, os.path.join(config, "kelpanto", "profile.ini")),
+            ({"XDG_CONFIG_HOME": ""}, os.path.join(self.home, ".config", "kelpanto", "profile.ini")),
+            ({}, os.path.join(self.home, ".config", "kelpanto", "profile.ini")),
+        )
+        for changes, where in cases:
+            with self.subTest(changes=changes):
+                before = os.path.exists(where)
+                code, out = self.tour(EXAMPLES, env=self.environment(**changes))
+                self.assertEqual(code, 0, out)
+                self.assertTrue(os.path.isfile(where))
+                self.assertRegex(out, r"(?m)^Usage record %s: the loader has run %d time\(s\) with it$"
+                                 % (re.escape(where), 2 if before else 1))
+
+    def test_a_usage_record_that_is_no_file_is_not_read(self):
+        fifo = self.path("profile.fifo")
+        os.mkfifo(fifo)
+        code, out = self.tour(EXAMPLES, env=self.environment(KELPANTO_PROFILE=fifo))
+        self.assertEqual(code, 0, out)
+        self.assertIn("Usage record %s: not there, or no regular file" % fifo, out)
+
+    def test_keep_keeps_the_work_folder(self):
+        code, out = self.tour(EXAMPLES, "keep")
+        self.assertEqual(code, 0, out)
+        work = self.work_folder(out)
+        self.assertTrue(os.path.isfile(os.path.join(work, "netmail", "1.msg")))
+        self.assertIn("What the tour made is in " + work, out)
+        self.assertEqual(os.listdir(self.cwd), [])
+
+    def test_a_failed_step_fails_the_tour_and_keeps_its_folder(self):
+        # Without the tools on the PATH every shell step fails.
+        env = self.environment(PATH=os.path.dirname(REGINA) + os.pathsep + "/bin")
+        code, out = self.tour(EXAMPLES, env=env)
+        self.assertEqual(code, 1, out)
+        self.assertIn("** this step failed: no such command", out)
+        work = self.work_folder(out)
+        self.assertIn("what they made is in " + work, out)
+        self.assertTrue(os.path.isdir(work))
+
+    def test_no_folder_to_work_in_fails_the_tour(self):
+        env = self.environment(TMPDIR=self.path("no-such-folder"))
+        code, out = self.tour(EXAMPLES, env=env)
+        self.assertEqual(code, 1, out)
+        self.assertIn("tour: cannot make a folder to work in", out)
+        self.assertEqual(os.listdir(self.cwd), [])
+
+    def test_no_sample_data_is_wrong_usage(self):
+        code, out = self.tour(self.cwd)
+        self.assertEqual(code, 2, out)
+        self.assertIn("no sample data in " + self.cwd, out)
+
+
+if __name__ == "__main__":
+    unittest.main()
