@@ -4,10 +4,15 @@
 // alternate between the two, each into a fresh folder; the program prints the
 // median, min and max of each and of the paired ratio. Goal: the batch at most
 // 1.3 times the floor, and the folder afterwards as 10,000 single calls leave
-// it.
+// it. The same batch goes through "kelpanto send --batch" as users run it, its
+// JSON lines on standard input from a file and from a pipe, held against the
+// same floor: the command's start, its reading and its checks of every line
+// are in its time.
 //
-//   netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER]
+//   netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER] [--kelpanto=PATH]
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +22,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "msgbase/netmail_batch.h"
@@ -31,6 +37,7 @@ struct Settings {
   int rounds = 7;
   int messages = 10000;
   std::string dir = fs::temp_directory_path().string();
+  std::string kelpanto = KELPANTO_TOOL_PATH;
 };
 
 const std::string kText = std::string(2000, 'x') + "\r";
@@ -90,6 +97,65 @@ double timeFloor(const Settings& settings, const std::string& dir, const std::st
   return seconds(Clock::now() - start);
 }
 
+// The batch's input: the request above as one JSON line per message.
+std::string batchInput(const Settings& settings) {
+  std::string text = kText;
+  text.replace(text.size() - 1, 1, "\\r");
+  std::string line =
+      "{\"to\":\"Sysop\",\"from\":\"Robot\",\"dest\":\"2:50/20\",\"orig\":\"2:50/7.1\","
+      "\"subject\":\"Pong\",\"reply\":\"2:50/20 0000abcd\",\"attributes\":\"PL\","
+      "\"pid\":\"bench\",\"text\":\"" +
+      text + "\"}\n";
+  std::string input;
+  input.reserve(line.size() * static_cast<std::size_t>(settings.messages));
+  for (int i = 0; i < settings.messages; ++i) input += line;
+  return input;
+}
+
+enum class Feed { file, pipe };
+
+// "kelpanto send --batch DIR", its input from the file or written into a
+// pipe as it is read; its paths go to /dev/null.
+double timeCommand(const Settings& settings, const std::string& dir, const std::string& inputFile,
+                   const std::string& input, Feed feed) {
+  int pipeFds[2] = {-1, -1};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (feed == Feed::file) {
+    posix_spawn_file_actions_addopen(&actions, 0, inputFile.c_str(), O_RDONLY, 0);
+  } else {
+    if (::pipe2(pipeFds, O_CLOEXEC) != 0) std::exit(1);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[0], 0);
+  }
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  std::string program = settings.kelpanto, send = "send", batch = "--batch", folder = dir;
+  char* argv[] = {program.data(), send.data(), batch.data(), folder.data(), nullptr};
+  auto start = Clock::now();
+  pid_t pid;
+  if (posix_spawn(&pid, settings.kelpanto.c_str(), &actions, nullptr, argv, environ) != 0) {
+    std::perror("netmail_batch_bench: kelpanto");
+    std::exit(1);
+  }
+  if (feed == Feed::pipe) {
+    ::close(pipeFds[0]);
+    for (std::size_t at = 0; at < input.size();) {
+      ssize_t n = ::write(pipeFds[1], input.data() + at, input.size() - at);
+      if (n <= 0) break;
+      at += static_cast<std::size_t>(n);
+    }
+    ::close(pipeFds[1]);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  double elapsed = seconds(Clock::now() - start);
+  posix_spawn_file_actions_destroy(&actions);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "netmail_batch_bench: kelpanto send --batch failed\n");
+    std::exit(1);
+  }
+  return elapsed;
+}
+
 struct Spread {
   double median, min, max;
 };
@@ -123,9 +189,12 @@ int main(int argc, char** argv) {
       settings.messages = std::atoi(arg.c_str() + 11);
     else if (arg.rfind("--dir=", 0) == 0)
       settings.dir = arg.substr(6);
+    else if (arg.rfind("--kelpanto=", 0) == 0)
+      settings.kelpanto = arg.substr(11);
     else {
       std::fprintf(stderr,
-                   "usage: netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER]\n");
+                   "usage: netmail_batch_bench [--rounds=N] [--messages=N] [--dir=FOLDER] "
+                   "[--kelpanto=PATH]\n");
       return 2;
     }
   }
@@ -148,38 +217,64 @@ int main(int argc, char** argv) {
   }
   fs::remove_all(sample);
 
-  std::vector<double> batchTimes, floorTimes, ratios;
-  for (int round = 0; round < settings.rounds; ++round) {
-    std::string batchDir = freshFolder(settings, "batch", round);
-    std::string floorDir = freshFolder(settings, "floor", round);
-    double b, f;
-    // Alternate which goes first, so that neither always meets a warm cache.
-    if (round % 2 == 0) {
-      b = timeBatch(settings, batchDir);
-      f = timeFloor(settings, floorDir, image);
-    } else {
-      f = timeFloor(settings, floorDir, image);
-      b = timeBatch(settings, batchDir);
-    }
-    if (!numberedOneToN(batchDir, settings.messages)) {
-      std::fprintf(stderr, "netmail_batch_bench: the batch's folder is not 1.msg to %d.msg\n",
-                   settings.messages);
-      return 1;
-    }
-    fs::remove_all(batchDir);
-    fs::remove_all(floorDir);
-    batchTimes.push_back(b);
-    floorTimes.push_back(f);
-    ratios.push_back(b / f);
+  std::string input = batchInput(settings);
+  std::string inputFile = freshFolder(settings, "input", 0) + "/batch.jsonl";
+  {
+    std::FILE* f = std::fopen(inputFile.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
   }
-  Spread bs = spread(batchTimes), fsd = spread(floorTimes), rs = spread(ratios);
+
+  // Per round: the library's batch, the command from a file, from a pipe,
+  // and the floor, in an order that turns each round.
+  enum Kind { library, fromFile, fromPipe, floorWrites, kinds };
+  std::vector<double> times[kinds], ratios[kinds];
+  for (int round = 0; round < settings.rounds; ++round) {
+    double t[kinds];
+    std::string dirs[kinds];
+    for (int k = 0; k < kinds; ++k)
+      dirs[k] = freshFolder(settings, ("run" + std::to_string(k)).c_str(), round);
+    for (int step = 0; step < kinds; ++step) {
+      int k = (step + round) % kinds;
+      switch (k) {
+        case library:
+          t[k] = timeBatch(settings, dirs[k]);
+          break;
+        case fromFile:
+          t[k] = timeCommand(settings, dirs[k], inputFile, input, Feed::file);
+          break;
+        case fromPipe:
+          t[k] = timeCommand(settings, dirs[k], inputFile, input, Feed::pipe);
+          break;
+        default:
+          t[k] = timeFloor(settings, dirs[k], image);
+      }
+    }
+    for (int k = 0; k < floorWrites; ++k) {
+      if (!numberedOneToN(dirs[k], settings.messages)) {
+        std::fprintf(stderr, "netmail_batch_bench: a batch's folder is not 1.msg to %d.msg\n",
+                     settings.messages);
+        return 1;
+      }
+    }
+    for (int k = 0; k < kinds; ++k) {
+      fs::remove_all(dirs[k]);
+      times[k].push_back(t[k]);
+      ratios[k].push_back(t[k] / t[floorWrites]);
+    }
+  }
+  fs::remove_all(fs::path(inputFile).parent_path());
   std::printf("%d messages of %zu bytes into %s, %d rounds (median, min-max):\n", settings.messages,
               image.size(), settings.dir.c_str(), settings.rounds);
-  std::printf("  NetmailBatch                 %8.1f ms (%.1f-%.1f)\n", bs.median * 1e3,
-              bs.min * 1e3, bs.max * 1e3);
-  std::printf("  floor: create + write each   %8.1f ms (%.1f-%.1f)\n", fsd.median * 1e3,
-              fsd.min * 1e3, fsd.max * 1e3);
-  std::printf("  ratio batch / floor          %8.2fx (%.2f-%.2f), goal at most 1.30x\n", rs.median,
-              rs.min, rs.max);
+  const char* names[kinds] = {"NetmailBatch", "kelpanto send --batch < file",
+                              "kelpanto send --batch, pipe", "floor: create + write each"};
+  for (int k = 0; k < kinds; ++k) {
+    Spread ts = spread(times[k]), rs = spread(ratios[k]);
+    std::printf("  %-30s %8.1f ms (%.1f-%.1f)", names[k], ts.median * 1e3, ts.min * 1e3,
+                ts.max * 1e3);
+    if (k != floorWrites)
+      std::printf("  / floor %5.2fx (%.2f-%.2f), goal at most 1.30x", rs.median, rs.min, rs.max);
+    std::printf("\n");
+  }
   return 0;
 }

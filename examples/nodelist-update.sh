@@ -8,6 +8,17 @@
 # POINTS ...; NODELIST when none is given): kelnodec takes the newest
 # NODELIST.NNN, or the zipped NODELIST.ZNN as distributed, of each.
 #
+# The diff week: let the weekly NODEDIFF.NNN (or zipped NODEDIFF.ZNN) arrive
+# in the same folder. kelnodec applies the diffs beside the newest whole
+# NODELIST week by week, writes each week's NODELIST.NNN beside the old
+# ones (they stay) and indexes the newest good one, silently. A diff for
+# another week, a damaged result (its CRC does not match) or a missing week
+# stops there with a warning on standard error, which cron mails: the weeks
+# before it are indexed (exit 0); when not one week could be applied the old
+# index stays (exit 1), and so it goes on each run until the missing diff
+# or a whole nodelist arrives. Diffs in ARC or ARJ are named with the Debian
+# package that unpacks them.
+#
 # Whether anything arrived is decided by what the index is made of, not by
 # file times (unzip and cp -p leave a new list with an old time, and a list
 # put back after a bad one was removed is older than the index): kelnodec
@@ -16,8 +27,8 @@
 # name, the same nodes at the same places).
 #
 # Exit status: 0 index current or rewritten, 1 kelnodec failed (a list that
-# cannot be read, a nodelist without a node line: the old index stays),
-# 2 wrong usage.
+# cannot be read, a nodelist without a node line, no diff of the week
+# applicable: the old index stays), 2 wrong usage.
 #
 # From cron, every hour (crontab of the user that owns the index):
 #   17 * * * *  /usr/local/bin/nodelist-update.sh /fido/nodelist /fido/nodelist.idx NODELIST POINTS

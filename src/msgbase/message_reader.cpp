@@ -264,7 +264,10 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
       platform::openFileWithStatus(fileName, platform::OpenMode::readWrite, &status, &statResult));
   if (!file.isOpen()) return ReadStatus::cannotOpen;
   if (statResult == 0 && (status.permissions & 0222) == 0) return ReadStatus::cannotOpen;
+  return readMessageFrom(file.fd(), view, options);
+}
 
+ReadStatus readMessageFrom(int fd, MessageView* view, const ReadOptions& options) {
   // Header and body in one buffer; the body text ends at its first NUL.
   // Most messages are a few kilobytes: they are read into the stack with one
   // call and take nothing from the heap. Only a message that fills that
@@ -276,16 +279,15 @@ ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOp
   char onStack[kStackReadSize + 1];
   std::unique_ptr<char[]> onHeap;
   char* buffer = onStack;
-  long got = platform::readSome(file.fd(), onStack, kStackReadSize);
+  long got = platform::readSome(fd, onStack, kStackReadSize);
   if (got == static_cast<long>(kStackReadSize)) {
     onHeap.reset(new (std::nothrow) char[kReadSize + 1]);
     if (!onHeap) return ReadStatus::noMemory;
     std::memcpy(onHeap.get(), onStack, kStackReadSize);
-    long more = platform::readSome(file.fd(), onHeap.get() + got, kReadSize - got);
+    long more = platform::readSome(fd, onHeap.get() + got, kReadSize - got);
     got = more < 0 ? more : got + more;
     buffer = onHeap.get();
   }
-  file.close();
   if (got < static_cast<long>(kHeaderSize)) return ReadStatus::cannotOpen;
   buffer[static_cast<std::size_t>(got)] = 0;
 

@@ -71,4 +71,9 @@ struct MessageView {
 // filled only when the result is ok.
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options);
 
+// The same from a message its caller opened (for reading only, as a tool
+// that reads what it may not write does); the descriptor stays open and
+// should be at the file's start.
+ReadStatus readMessageFrom(int fd, MessageView* view, const ReadOptions& options);
+
 }  // namespace kelpanto::msgbase

@@ -35,10 +35,19 @@ int openOrFail(const char* path, platform::OpenMode mode) {
   return platform::openFile(path, mode, 0666);
 }
 
+// A FIFO, a device or a folder, or a link to one: no text file of ours, and
+// never removed.
 bool isSpecialEntry(const char* path) {
   platform::FileStatus status;
-  return platform::operations().statPath(path, &status) == 0 && !status.isRegular &&
-         !status.isSymbolicLink;
+  return platform::operations().statTarget(path, &status) == 0 && !status.isRegular;
+}
+
+// Whether path leads to the file whose status is given (the same name, a
+// second hard link, a symbolic link to it).
+bool isSameFile(const char* path, const platform::FileStatus& file) {
+  platform::FileStatus status;
+  return path != nullptr && platform::operations().statTarget(path, &status) == 0 &&
+         status.device == file.device && status.inode == file.inode;
 }
 
 // Bits from position `from` on (none when from is 64 or more).
@@ -271,8 +280,18 @@ ExportStatus copyBody(int in, int out, bool keepKludges, bool unixText) {
 }  // namespace
 
 ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool keepKludges) {
+  platform::FileStatus message;
+  int statResult = -1;
+  platform::FileHandle in(
+      msgFile == nullptr
+          ? -EFAULT
+          : platform::openFileWithStatus(msgFile, platform::OpenMode::read, &message, &statResult));
+  // An output that is the message itself would be emptied by its open
+  // before a byte of it was read: refused as cp refuses it, before anything
+  // is opened for writing, and nothing is removed (that would be the
+  // message).
+  if (in.isOpen() && statResult == 0 && isSameFile(outFile, message)) return ExportStatus::failed;
   // Both opens are attempted whatever the first one gave.
-  platform::FileHandle in(openOrFail(msgFile, platform::OpenMode::read));
   platform::FileHandle out(openOrFail(outFile, platform::OpenMode::createOrTruncate));
   ExportStatus status = ExportStatus::failed;
   if (in.isOpen() && out.isOpen()) status = copyBody(in.fd(), out.fd(), keepKludges, false);
@@ -285,10 +304,8 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   return status;
 }
 
-ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges, bool unixText) {
-  platform::FileHandle in(openOrFail(msgFile, platform::OpenMode::read));
-  if (!in.isOpen()) return ExportStatus::failed;
-  return copyBody(in.fd(), outFd, keepKludges, unixText);
+ExportStatus exportMessageTextBetween(int msgFd, int outFd, bool keepKludges, bool unixText) {
+  return copyBody(msgFd, outFd, keepKludges, unixText);
 }
 
 }  // namespace kelpanto::msgbase

@@ -11,12 +11,14 @@ enum class ExportStatus {
 // Copies the body (everything after the 190-byte header, its NUL included) to
 // outFile, created or emptied: every CR becomes CR LF, an LF right after a CR
 // is dropped, and unless keepKludges each byte 0x01 and everything up to and
-// including the next CR is left out.
+// including the next CR is left out. An outFile that is msgFile itself (by
+// any name) is refused before it is opened, and stays as it is.
 ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool keepKludges);
 
-// The same text written to an open descriptor (a pipe, a terminal). With
-// unixText the lines end in LF alone and the text stops at the body's NUL, for
-// tools that expect a Unix text file.
-ExportStatus exportMessageTextTo(const char* msgFile, int outFd, bool keepKludges, bool unixText);
+// The same text from an open message to an open descriptor (a file, a pipe,
+// a terminal), for a caller that checked both itself. With unixText the lines
+// end in LF alone and the text stops at the body's NUL, for tools that expect
+// a Unix text file.
+ExportStatus exportMessageTextBetween(int msgFd, int outFd, bool keepKludges, bool unixText);
 
 }  // namespace kelpanto::msgbase

@@ -9,6 +9,7 @@
 
 #include "msgbase/ftn_address.h"
 #include "nodelist/index_format.h"
+#include "nodelist/nodelist_header.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "platform/whole_file.h"
@@ -78,23 +79,6 @@ std::optional<std::uint16_t> readNumber(std::string_view text) {
   }
   if (value > 0xFFFF) return std::nullopt;
   return static_cast<std::uint16_t>(value);
-}
-
-// The CRC the first line claims, from its tail ": NNNNN"; none when the line
-// is not such a header.
-std::optional<std::uint16_t> claimedCrc(std::string_view line) {
-  if (line.empty() || line[0] != ';') return std::nullopt;
-  while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-  std::size_t digits = 0;
-  while (digits < line.size() && line[line.size() - 1 - digits] >= '0' &&
-         line[line.size() - 1 - digits] <= '9')
-    ++digits;
-  if (digits == 0 || digits > 5) return std::nullopt;
-  std::string_view number = line.substr(line.size() - digits);
-  std::string_view before = line.substr(0, line.size() - digits);
-  while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
-  if (before.empty() || before.back() != ':') return std::nullopt;
-  return readNumber(number);
 }
 
 bool isBoundary(LineKind kind) {
@@ -322,7 +306,7 @@ class NodelistFeed {
     std::string_view text = raw;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
     if (lineNumber_ == 1) {
-      claimed_ = claimedCrc(text);
+      claimed_ = readHeaderCrc(text);
       crcMessageAt_ = messages_->size();
     }
     parser_.parseLine(text, lineNumber_, offset_);

@@ -19,6 +19,7 @@ namespace kelpanto::platform {
 
 enum class OpenMode {
   read,              // existing file, reading only
+  readEntry,         // as read, but the name itself: a symbolic link is refused (-ELOOP)
   readWrite,         // existing file, reading and updating
   createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
   createOrTruncate,  // file for writing, emptied if it exists
@@ -119,8 +120,8 @@ inline constexpr RequiredEntry required{};
 // platform/file_handle.h apply, so that a test putting -EINTR into an entry
 // sees the retry work. Call the entries through those functions.
 struct Operations {
-  // Files. read and readWrite open an existing regular file only, and
-  // without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
+  // Files. read, readEntry and readWrite open an existing regular file
+  // only, and without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
   // folder, -EINVAL for any other kind) before a byte is read.
   // createOrTruncate and openOrCreate likewise refuse, without waiting, all
   // but a regular file.
@@ -144,6 +145,10 @@ struct Operations {
   // Puts the file's data and size on the disk (fsync).
   int (*syncFile)(int fd) = required;
   int (*lockFile)(int fd) = required;  // exclusive, waits; released by closeFile
+  // Whether an input holds bytes not yet read, found without reading or
+  // waiting: a regular file with bytes past its position, a pipe or socket
+  // with bytes in it; a terminal or a device answers false.
+  bool (*holdsUnreadInput)(int fd) = required;
 
   // Kernel copies between two open files at their current positions, the
   // source first; they return the bytes copied (0 at the end of the input)
@@ -156,6 +161,9 @@ struct Operations {
   // Status of the entry itself (a link is not followed): -ENOENT when no
   // entry of that name exists.
   int (*statPath)(const char* path, FileStatus* status) = required;
+  // Status of what the name leads to, links followed, without opening it:
+  // the kind of a file is known before anything opens it.
+  int (*statTarget)(const char* path, FileStatus* status) = required;
   // What a symbolic link holds, as written in it; -EINVAL for an entry that
   // is no link.
   int (*readLink)(const char* path, std::string* target) = required;

@@ -19,10 +19,12 @@ int setOwner(int fd, std::uint32_t owner, std::uint32_t group);
 int preallocate(int fd, std::uint64_t size);
 int syncFile(int fd);
 int lockFile(int fd);
+bool holdsUnreadInput(int fd);
 long copyFileRange(int in, int out, std::size_t size);
 long sendFile(int in, int out, std::size_t size);
 
 int statPath(const char* path, FileStatus* status);
+int statTarget(const char* path, FileStatus* status);
 int readLink(const char* path, std::string* target);
 int removeFile(const char* path);
 int renameNoReplace(const char* from, const char* to);

@@ -7,6 +7,7 @@
 #include <limits.h>
 #include <linux/magic.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -57,6 +58,9 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
   switch (mode) {
     case OpenMode::read:
       flags |= O_RDONLY;
+      break;
+    case OpenMode::readEntry:
+      flags |= O_RDONLY | O_NOFOLLOW;
       break;
     case OpenMode::readWrite:
       flags |= O_RDWR;
@@ -134,6 +138,18 @@ int syncFile(int fd) { return ::fsync(fd) < 0 ? failure() : 0; }
 
 int lockFile(int fd) { return ::flock(fd, LOCK_EX) < 0 ? failure() : 0; }
 
+bool holdsUnreadInput(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) < 0) return false;
+  if (S_ISREG(st.st_mode)) {
+    off_t at = ::lseek(fd, 0, SEEK_CUR);
+    return at >= 0 && at < st.st_size;
+  }
+  int waiting = 0;
+  return (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) && ::ioctl(fd, FIONREAD, &waiting) == 0 &&
+         waiting > 0;
+}
+
 long copyFileRange(int in, int out, std::size_t size) {
   return answer(::copy_file_range(in, nullptr, out, nullptr, size, 0));
 }
@@ -145,6 +161,13 @@ long sendFile(int in, int out, std::size_t size) {
 int statPath(const char* path, FileStatus* status) {
   struct stat st;
   if (::lstat(path, &st) < 0) return failure();
+  fillStatus(st, status);
+  return 0;
+}
+
+int statTarget(const char* path, FileStatus* status) {
+  struct stat st;
+  if (::stat(path, &st) < 0) return failure();
   fillStatus(st, status);
   return 0;
 }

@@ -183,14 +183,24 @@ int FileReplacement::write(std::string_view bytes, std::string* problem) {
   return 0;
 }
 
-int FileReplacement::commit(std::string* problem) {
+int FileReplacement::commit(std::string* problem) { return finish(true, problem); }
+
+int FileReplacement::commitAsNew(std::string* problem) { return finish(false, problem); }
+
+int FileReplacement::finish(bool replacing, std::string* problem) {
   if (!file_.isOpen()) return fail(-EBADF, "cannot write", problem);
   // The new data reaches the disk before its name replaces the old file's:
   // otherwise a power cut could leave the name on an empty file.
   if (int rc = syncFile(file_.fd()); rc < 0) return fail(rc, "cannot write", problem);
   if (int rc = file_.close(); rc < 0) return fail(rc, "cannot write", problem);
-  if (int rc = operations().renameReplace(temporary_.c_str(), target_.c_str()); rc < 0)
-    return fail(rc, "cannot put in place", problem);
+  int renamed = replacing ? operations().renameReplace(temporary_.c_str(), target_.c_str())
+                          : renameWithoutReplacing(temporary_.c_str(), target_.c_str());
+  if (renamed == -EEXIST) {
+    discard();
+    if (problem != nullptr) *problem = shown_ + " exists already";
+    return renamed;
+  }
+  if (renamed < 0) return fail(renamed, "cannot put in place", problem);
   temporary_.clear();
   std::string folder = folderOf(target_);
   if (int rc = operations().syncDirectory(folder.c_str()); rc < 0) {
@@ -211,6 +221,19 @@ int replaceFile(const std::string& path, std::string_view bytes, std::string* pr
   if (int rc = replacement.begin(path, LinkRule::followTrusted, problem); rc < 0) return rc;
   if (int rc = replacement.write(bytes, problem); rc < 0) return rc;
   return replacement.commit(problem);
+}
+
+int writeNewFile(const std::string& path, std::string_view bytes, ExistingEntry existing,
+                 std::string* problem) {
+  FileReplacement file;
+  if (int rc = file.begin(path, LinkRule::refuse, problem); rc < 0) return rc;
+  if (existing == ExistingEntry::refuse && file.replacesAFile()) {
+    file.discard();
+    if (problem != nullptr) *problem = path + " exists already";
+    return -EEXIST;
+  }
+  if (int rc = file.write(bytes, problem); rc < 0) return rc;
+  return existing == ExistingEntry::refuse ? file.commitAsNew(problem) : file.commit(problem);
 }
 
 }  // namespace kelpanto::platform

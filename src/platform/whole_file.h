@@ -67,6 +67,10 @@ class FileReplacement {
   // On failure the target is as it was, unless only the last folder sync
   // failed (the new content is then in place).
   int commit(std::string* problem);
+  // commit for a file that must not replace anything: when the name was
+  // taken by the time of the rename (a file, or a link someone made
+  // meanwhile), nothing is put in place and the answer is -EEXIST.
+  int commitAsNew(std::string* problem);
   void discard();
 
   // The file replaced: the path given, or where its trusted links lead.
@@ -76,6 +80,7 @@ class FileReplacement {
 
  private:
   int fail(int error, const char* what, std::string* problem);
+  int finish(bool replacing, std::string* problem);
 
   std::string shown_;  // the file as messages name it
   std::string target_;
@@ -88,5 +93,20 @@ class FileReplacement {
 // they are) with bytes, as FileReplacement does. 0, or -errno with problem
 // (when given) saying what failed.
 int replaceFile(const std::string& path, std::string_view bytes, std::string* problem = nullptr);
+
+// What writeNewFile does with an entry that already has the name.
+enum class ExistingEntry {
+  refuse,   // nothing is replaced (-EEXIST), also when the name is taken meanwhile
+  replace,  // a regular file is replaced; a link, a folder or a device is not
+};
+
+// Puts bytes under path as a file of the caller's own making, through a
+// FileReplacement under LinkRule::refuse: the name holds the whole file or
+// what it held before, never a part, and a symbolic link there is refused
+// (-ELOOP) and left as it is, as is anything else that is no regular file
+// (-EINVAL). 0, or -errno with problem (when given) saying what failed,
+// naming path.
+int writeNewFile(const std::string& path, std::string_view bytes, ExistingEntry existing,
+                 std::string* problem = nullptr);
 
 }  // namespace kelpanto::platform

@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "system/report_blocks.h"
+#include "system/system_text.h"
 
 namespace kelpanto::system {
 
@@ -9,7 +10,8 @@ void appendDrives(ReportText& report) {
   std::vector<platform::MountedFileSystem> mounts;
   if (ops.listMounts(&mounts) < 0) return;
   for (const platform::MountedFileSystem& mount : mounts) {
-    if (!report.append(formatText("Drive %s (%s)\r", mount.mountPoint.c_str(), mount.type.c_str())))
+    if (!report.append(formatText("Drive %s (%s)\r", systemText(mount.mountPoint).c_str(),
+                                  systemText(mount.type).c_str())))
       return;
     platform::FileSystemSpace space;
     // A file system that does not answer (no medium, no permission) keeps

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "system/report_blocks.h"
+#include "system/system_text.h"
 
 namespace kelpanto::system {
 
@@ -13,7 +14,7 @@ std::string cpuTimeText(std::uint64_t t) {
 std::string processLine(const platform::ProcessInfo& p, unsigned indent) {
   return formatText("%5u  %5u   %02X  %4u %04X %10s %*s%s\r", p.pid, p.parentPid, p.session,
                     p.threads, static_cast<unsigned>(p.priority), cpuTimeText(p.cpuTicks).c_str(),
-                    static_cast<int>(indent), "", p.program.c_str());
+                    static_cast<int>(indent), "", systemText(p.program).c_str());
 }
 
 namespace {

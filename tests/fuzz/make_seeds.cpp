@@ -133,6 +133,29 @@ int main(int argc, char** argv) {
   }
   seed("nodelist_queries", str("Sysop") + str("2:50/7") + small + tail({{0, 2}}));
 
+  // An old list and a diff that turns it into a list of the next week:
+  // the sample's first line, dropped and replaced, and its rest copied.
+  {
+    std::string body = small.substr(small.find('\n') + 1);
+    body = body.substr(0, body.find('\x1A'));
+    std::string crlfBody;
+    for (char c : body) {
+      if (c == '\n' && (crlfBody.empty() || crlfBody.back() != '\r')) crlfBody += '\r';
+      crlfBody += c;
+    }
+    std::size_t lines = 0;
+    for (char c : crlfBody) lines += c == '\n';
+    const std::string oldFirst = ";A list for Friday, December 5, 2027 -- Day number 339 : 00000";
+    const std::string newFirst =
+        ";A list for Friday, December 12, 2027 -- Day number 346 : " +
+        std::to_string(100000 + kelpanto::nodelist::nodelistCrc16(crlfBody)).substr(1);
+    std::string old = oldFirst + "\r\n" + crlfBody + "\x1A";
+    std::string diff =
+        oldFirst + "\r\nD1\r\nA1\r\n" + newFirst + "\r\nC" + std::to_string(lines) + "\r\n";
+    seed("nodediff", str(old) + diff);
+    seed("nodediff", str(old) + oldFirst + "\r\nC0\r\nA32768\r\nX\r\n");
+  }
+
   seed("profile", str("Quenlor") + str("Kelpanto") + str("Other") + str("key") + str("\1\0\3") +
                       "[Quenlor]\nKelpanto=010003002A000000\n[Other]\nkey=00\n; note\n");
   seed("profile", str("A") + str("b") + str("A") + str("c") + str("") + "");

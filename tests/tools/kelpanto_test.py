@@ -262,7 +262,7 @@ class Reading(ToolTest):
     def test_info_text_and_json(self):
         r = run(KELPANTO, "info", self.first)
         self.assertEqual(r.code, 0, r.errors)
-        self.assertIn("to: Sysop\nfrom: M\xe9 \"q\" t\nsubject: Caf\xe9\x01\n", r.text)
+        self.assertIn("to: Sysop\nfrom: M\xe9 \"q\" t\nsubject: Caf\xe9\\x01\n", r.text)
         self.assertIn("dest: 2:50/20\norig: 2:50/7.1\nattributes: PLW\n", r.text)
         self.assertIn("pid: pid 1\n", r.text)
         r = run(KELPANTO, "info", "--json", self.first, self.second)
@@ -285,7 +285,7 @@ class Reading(ToolTest):
     def test_list(self):
         r = run(KELPANTO, "list", self.nm)
         self.assertEqual(r.code, 0, r.errors)
-        self.assertEqual(r.text, "1\tM\xe9 \"q\" t\tSysop\tCaf\xe9\x01\tPLW\n10\tA\tB\tS2\t\n")
+        self.assertEqual(r.text, "1\tM\xe9 \"q\" t\tSysop\tCaf\xe9\\x01\tPLW\n10\tA\tB\tS2\t\n")
         objects = json_lines(run(KELPANTO, "list", "--json", self.nm))
         self.assertEqual([o["number"] for o in objects], [1, 10])
         self.assertEqual(objects[1]["file"], self.second)

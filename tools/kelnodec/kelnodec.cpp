@@ -9,6 +9,8 @@
 #include <system_error>
 #include <vector>
 
+#include "archive_kind.h"
+#include "diff_chain.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
 #include "pick.h"
@@ -34,6 +36,17 @@ const char kUsage[] =
     "by the date and day number on its first line or, where a first line names\n"
     "none, by the day number of its extension, read around the new year (.003\n"
     "follows .360). kelnodec says which file it took.\n"
+    "\n"
+    "Beside the newest whole NODELIST of a base name, the weekly nodediffs\n"
+    "(NODEDIFF.NNN, or zipped NODEDIFF.ZNN) that are newer than it are applied\n"
+    "week by week from its date, the new year wrapping (.003 follows .361).\n"
+    "Each new list is checked (its first line's CRC-16, the day of the diff's\n"
+    "name) and written beside the old ones, which stay, as NODELIST.NNN; the\n"
+    "newest one made is indexed. A missing week or a refused diff stops there\n"
+    "with a warning (also with -q) and the newest good list is indexed; when\n"
+    "not one week could be applied, the old index stays and the exit status is\n"
+    "1. ARC and ARJ archives (.A52, .J52) cannot be read here: the error names\n"
+    "the Debian package that unpacks them.\n"
     "\n"
     "A zipped nodelist (NODELIST.Z52 as distributed) is read directly, given or\n"
     "picked: its nodelist is put beside it under its own name (NODELIST.052),\n"
@@ -133,12 +146,10 @@ bool outputRefused(const std::string& output, std::string* reason) {
 
 int main(int argc, char** argv) {
   constexpr int kIfChanged = 256;  // a long option only
-  static const struct option kOptions[] = {{"output", required_argument, nullptr, 'o'},
-                                           {"if-changed", no_argument, nullptr, kIfChanged},
-                                           {"quiet", no_argument, nullptr, 'q'},
-                                           {"help", no_argument, nullptr, 'h'},
-                                           {"version", no_argument, nullptr, 'V'},
-                                           {nullptr, 0, nullptr, 0}};
+  static const struct option kOptions[] = {
+      {"output", required_argument, nullptr, 'o'}, {"if-changed", no_argument, nullptr, kIfChanged},
+      {"quiet", no_argument, nullptr, 'q'},        {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},      {nullptr, 0, nullptr, 0}};
   std::string output;
   bool quiet = false;
   nodelist::CompileOptions options;
@@ -181,14 +192,18 @@ int main(int argc, char** argv) {
   // Base names become their newest nodelist, archives their unpacked text.
   std::vector<std::string> inputs;
   std::vector<std::string> notes;
+  std::vector<std::string> warnings;
   for (const std::string& name : given) {
     std::string path = name;
     std::error_code error;
-    if (!fs::exists(fs::symlink_status(name, error))) {
+    bool baseName = !fs::exists(fs::symlink_status(name, error));
+    if (baseName) {
       std::vector<kelnodec::Candidate> candidates = kelnodec::findCandidates(name, &reason);
-      if (candidates.empty())
+      if (candidates.empty()) {
+        if (auto archive = kelnodec::unreadableArchiveBeside(name)) return failure(*archive);
         return failure(name + ": no such file, and no " + fs::path(name).filename().string() +
                        ".NNN beside it" + (reason.empty() ? "" : " (" + reason + ")"));
+      }
       const kelnodec::Candidate& newest = candidates[kelnodec::newestCandidate(candidates)];
       path = newest.path;
       std::string why = newest.header && newest.header->year != 0
@@ -201,13 +216,30 @@ int main(int argc, char** argv) {
                               ? "the only one"
                               : "the newest of " + std::to_string(candidates.size());
       notes.push_back(name + ": took " + path + " (" + among + ", " + why + ")");
+      // Indexing last week's list would hide that this week's came in a
+      // kind of archive that needs a tool of its own.
+      if (auto newer = kelnodec::newerUnreadableArchive(path)) return failure(*newer);
     }
     if (inputRefused(path, &reason)) return failure(reason);
+    if (auto kind = kelnodec::unreadableArchiveKind(path))
+      return failure(kelnodec::unreadableArchiveMessage(path, *kind));
     if (kelnodec::looksLikeArchive(path)) {
       std::string text;
       if (!kelnodec::unpackNodelist(path, &text, &reason)) return failure(path + ": " + reason);
       notes.push_back(path + ": unpacked to " + text);
       path = text;
+    }
+    if (baseName) {
+      // The week's diffs beside the newest whole list make this week's list.
+      kelnodec::DiffChain chain = kelnodec::applyWeeklyDiffs(path);
+      notes.insert(notes.end(), chain.applied.begin(), chain.applied.end());
+      if (!chain.warning.empty()) {
+        std::fprintf(stderr, "kelnodec: warning: %s\n", chain.warning.c_str());
+        if (chain.madeNothing())
+          return failure("no diff beside " + path + " could be applied; the old index stays");
+        warnings.push_back("stopped at that week: " + chain.newestList + " is indexed");
+      }
+      path = chain.newestList;
     }
     inputs.push_back(path);
   }
@@ -217,6 +249,8 @@ int main(int argc, char** argv) {
   CompileSummary summary;
   std::string error;
   CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error, options);
+  for (const std::string& warning : warnings)
+    std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
   if (summary.unchanged) {
     if (!quiet)
       std::printf("kelnodec: %s is the index of these lists already; left as it is\n",

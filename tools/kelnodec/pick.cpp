@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "unzip.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
+#include "unzip.h"
 
 namespace kelpanto::kelnodec {
 
@@ -41,27 +41,6 @@ std::string readHead(const std::string& path) {
 int daysAhead(int from, int to) { return ((to - from) % 366 + 366) % 366; }
 
 }  // namespace
-
-std::optional<HeaderDate> readHeaderDate(std::string_view line) {
-  if (line.empty() || line[0] != ';') return std::nullopt;
-  HeaderDate date;
-  std::size_t day = line.find("Day number ");
-  if (day == std::string_view::npos) return std::nullopt;
-  std::string_view digits = line.substr(day + 11);
-  std::size_t length = 0;
-  while (length < digits.size() && length < 3 && digits[length] >= '0' && digits[length] <= '9')
-    ++length;
-  if (length == 0) return std::nullopt;
-  date.dayNumber = number(digits.substr(0, length));
-  if (date.dayNumber < 1 || date.dayNumber > 366) return std::nullopt;
-  // The year: the four digits after the last ", " before "Day number".
-  std::string_view before = line.substr(0, day);
-  std::size_t comma = before.rfind(", ");
-  if (comma != std::string_view::npos && before.size() >= comma + 6 &&
-      allDigits(before.substr(comma + 2, 4)))
-    date.year = number(before.substr(comma + 2, 4));
-  return date;
-}
 
 std::optional<int> extensionDayNumber(std::string_view extension) {
   if (extension.size() != 3) return std::nullopt;

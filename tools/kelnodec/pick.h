@@ -7,15 +7,13 @@
 #include <string_view>
 #include <vector>
 
+#include "nodelist/nodelist_header.h"
+
 namespace kelpanto::kelnodec {
 
-// What the first line of a distribution nodelist says of its date:
-// ";A ... for Friday, February 14, 2025 -- Day number 045 : 36964".
-struct HeaderDate {
-  int year = 0;       // 0 when the line names none
-  int dayNumber = 0;  // 1 to 366
-};
-std::optional<HeaderDate> readHeaderDate(std::string_view firstLine);
+// What the first line of a distribution nodelist says of its date.
+using nodelist::HeaderDate;
+using nodelist::readHeaderDate;
 
 // The day number an extension stands for: "045" gives 45; an archive's
 // "Z45" gives 45 as well (its hundreds are not known from the name).

@@ -81,6 +81,7 @@ extern const Command kMaxMsgCommand;
 extern const Command kPlaceCommand;
 extern const Command kNodeCommand;
 extern const Command kNodeInfoCommand;
+extern const Command kNodediffCommand;
 extern const Command kCrc32Command;
 extern const Command kMatchCommand;
 extern const Command kSysInfoCommand;

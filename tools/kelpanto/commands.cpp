@@ -6,9 +6,9 @@ namespace kelpanto::cli {
 
 std::span<const Command> commands() {
   static const std::reference_wrapper<const Command> kTable[] = {
-      kSendCommand,   kInfoCommand,  kListCommand,    kExportCommand,
-      kMaxMsgCommand, kPlaceCommand, kNodeCommand,    kNodeInfoCommand,
-      kCrc32Command,  kMatchCommand, kSysInfoCommand, kVersionCommand};
+      kSendCommand,  kInfoCommand,    kListCommand,     kExportCommand,   kMaxMsgCommand,
+      kPlaceCommand, kNodeCommand,    kNodeInfoCommand, kNodediffCommand, kCrc32Command,
+      kMatchCommand, kSysInfoCommand, kVersionCommand};
   static const std::vector<Command> kCommands(std::begin(kTable), std::end(kTable));
   return kCommands;
 }

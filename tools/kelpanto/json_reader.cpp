@@ -1,5 +1,9 @@
 #include "json_reader.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <cstdint>
 
 namespace kelpanto::cli {
@@ -146,9 +150,45 @@ class Reader {
     return true;
   }
 
+  static bool isPlain(char c) {
+    return c != '"' && c != '\\' && static_cast<unsigned char>(c) >= 0x20;
+  }
+
+  // Where the run of plain bytes from `from` on ends: at a quote, a
+  // backslash, a control byte or the end of the line. Sixteen bytes are
+  // looked at a time where the processor has SSE2.
+  std::size_t plainRunEnd(std::size_t from) const {
+    std::size_t at = from;
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i backslash = _mm_set1_epi8('\\');
+    const __m128i lastControl = _mm_set1_epi8(0x1f);
+    for (; text_.size() - at >= 16; at += 16) {
+      __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text_.data() + at));
+      __m128i stops = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)),
+          _mm_cmpeq_epi8(_mm_max_epu8(bytes, lastControl), lastControl));  // at most 0x1f
+      if (int mask = _mm_movemask_epi8(stops); mask != 0)
+        return at + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    }
+#endif
+    while (at < text_.size() && isPlain(text_[at])) ++at;
+    return at;
+  }
+
   bool string(std::string* out) {
     if (!take('"')) return fail("a string in double quotes is expected here");
+    // The next quote bounds the string's length (escapes only shorten it),
+    // so a long text is given its room once instead of doubling its way up
+    // and keeping twice the memory.
+    std::size_t quote = text_.find('"', at_);
+    out->reserve((quote == std::string_view::npos ? text_.size() : quote) - at_);
     for (;;) {
+      // A run of plain bytes goes in at once: a message text is thousands
+      // of them between two escapes.
+      std::size_t run = plainRunEnd(at_);
+      out->append(text_.data() + at_, run - at_);
+      at_ = run;
       if (at_ >= text_.size()) return fail("the string is not closed");
       char c = text_[at_++];
       if (c == '"') return true;

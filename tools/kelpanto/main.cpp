@@ -55,9 +55,14 @@ int main(int argc, char** argv) {
     Arguments arguments;
     int status = readArguments(command, argc - 1, argv + 1, &arguments);
     if (status < 0) status = command.run(command, arguments);
-    if (std::fflush(stdout) != 0 && status == kDone) {
+    // A write that failed before (a report larger than the buffer goes out
+    // at once) leaves nothing for the flush to fail on: the error flag
+    // remembers it.
+    bool lost = std::fflush(stdout) != 0;
+    if (std::ferror(stdout) != 0) lost = true;
+    if (lost && status == kDone) {
       std::fprintf(stderr, "kelpanto %s: standard output: %s\n", command.name,
-                   reasonFor(errno).c_str());
+                   reasonFor(errno != 0 ? errno : EIO).c_str());
       return kFailed;
     }
     return status;

@@ -8,12 +8,15 @@
 
 #include "command.h"
 #include "json_writer.h"
+#include "message_file.h"
 #include "msgbase/message_reader.h"
 #include "msgbase/numbering.h"
 #include "msgbase/stored_message.h"
 #include "msgbase/text_export.h"
+#include "platform/file_handle.h"
 #include "platform/paths.h"
 #include "platform/platform.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -31,34 +34,34 @@ std::string addressText(const msgbase::FtnAddress& address) {
   return std::string(address.text().view());
 }
 
-// Why the file named as a message is none: missing, a folder or no regular
-// file; empty when it is a regular file, whose data is then in info.
-std::string notAMessageFile(const std::string& file, platform::FileStatus* info) {
-  int rc = platform::operations().statPath(file.c_str(), info);
-  if (rc < 0) return reasonFor(-rc);
-  if (info->isDirectory) return "is a folder, not a message";
-  if (!info->isRegular) return "not a regular file";
-  return {};
+constexpr char kShortMessage[] = "shorter than a message header (190 bytes)";
+
+// The zone a message without INTL line is read in: --zone, else the
+// system's own as the REXX functions take it. False for a --zone that is no
+// zone (1 to 32767).
+bool zoneToRead(const Arguments& arguments, std::uint16_t* zone) {
+  *zone = msgbase::systemZone();
+  if (!arguments.has("zone")) return true;
+  *zone = msgbase::readZoneNumber(arguments.value("zone").c_str());
+  return *zone != 0;
 }
 
-std::string readReason(const std::string& file, ReadStatus status) {
-  if (status == ReadStatus::noMemory) return "out of memory";
-  platform::FileStatus info;
-  if (std::string reason = notAMessageFile(file, &info); !reason.empty()) return reason;
-  if (info.size < msgbase::kHeaderSize) return "shorter than a message header (190 bytes)";
-  if ((info.permissions & 0222) == 0)
-    return "read-only; messages are read only where they could be updated, as RxKelMsgInfo does";
-  return "cannot be opened for reading and writing";
-}
+constexpr char kBadZone[] = "--zone takes a zone number from 1 to 32767";
 
-bool readMessage(const std::string& file, std::uint16_t zone, MessageData* data,
+bool readMessage(const std::string& file, const Arguments& arguments, MessageData* data,
                  std::string* reason) {
+  platform::FileHandle handle;
+  platform::FileStatus status;
+  *reason = openMessageFile(file, arguments.has("follow"), &handle, &status);
+  if (!reason->empty()) return false;
   MessageView view;
   msgbase::ReadOptions options;
-  options.defaultZone = zone;
-  ReadStatus status = msgbase::readMessageView(file.c_str(), &view, options);
-  if (status != ReadStatus::ok) {
-    *reason = readReason(file, status);
+  zoneToRead(arguments, &options.defaultZone);  // checked before the first message
+  ReadStatus read = msgbase::readMessageFrom(handle.fd(), &view, options);
+  if (read != ReadStatus::ok) {
+    *reason = read == ReadStatus::noMemory         ? "out of memory"
+              : status.size < msgbase::kHeaderSize ? kShortMessage
+                                                   : "cannot be read";
     return false;
   }
   data->to = view.toName;
@@ -84,83 +87,99 @@ void addMessageFields(JsonObject& object, const MessageData& data) {
       .add("pid", data.programId);
 }
 
-// Text output keeps one value a line: a line end or tab inside a name would
-// break the lines apart, so those become blanks there (JSON keeps them).
-std::string oneLine(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  return out;
+// A message named on the command line (info) or found in a folder (list,
+// which gives its number).
+struct Entry {
+  std::string file;
+  std::int32_t number = 0;
+};
+
+enum class Layout {
+  info,  // "name: value" lines, an empty line between messages
+  list,  // one tab-separated line a message
+};
+
+void printText(Layout layout, const Entry& entry, const MessageData& data, bool first) {
+  if (layout == Layout::list) {
+    printLine(std::to_string(entry.number) + "\t" + terminalText(data.from) + "\t" +
+              terminalText(data.to) + "\t" + terminalText(data.subject) + "\t" + data.attributes);
+    return;
+  }
+  if (!first) printLine("");
+  const std::pair<const char*, const std::string*> lines[] = {{"file", &entry.file},
+                                                              {"to", &data.to},
+                                                              {"from", &data.from},
+                                                              {"subject", &data.subject},
+                                                              {"dest", &data.dest},
+                                                              {"orig", &data.orig},
+                                                              {"attributes", &data.attributes},
+                                                              {"msgid", &data.msgId},
+                                                              {"pid", &data.programId}};
+  for (const auto& [name, value] : lines)
+    printLine(std::string(name) + ": " + terminalText(*value));
+}
+
+// The one loop of info and list: each message read and printed in turn; one
+// that cannot be read is reported on standard error and the rest go on.
+int printMessages(const Command& command, const Arguments& arguments,
+                  const std::vector<Entry>& entries, Layout layout) {
+  bool json = arguments.has("json");
+  int status = kDone;
+  bool first = true;
+  for (const Entry& entry : entries) {
+    MessageData data;
+    std::string reason;
+    if (!readMessage(entry.file, arguments, &data, &reason)) {
+      status = fail(command, terminalText(entry.file), reason);
+      continue;
+    }
+    if (json) {
+      JsonObject object;
+      if (layout == Layout::list) object.add("number", std::int64_t{entry.number});
+      object.add("file", entry.file);
+      addMessageFields(object, data);
+      printJsonLine(object);
+    } else {
+      printText(layout, entry, data, first);
+    }
+    first = false;
+  }
+  return status;
 }
 
 // ---- info ------------------------------------------------------------------
 
 constexpr Option kInfoOptions[] = {
     {"json", 'j', nullptr, "one JSON object per line for each message"},
+    {"follow", 0, nullptr, "follow symbolic links wherever they lead"},
     {"zone", 0, "Z", "zone of messages without INTL (default: KELPANTO_ZONE)"},
 };
-
-// The zone a message without INTL line is read in: --zone, else the
-// system's own as the REXX functions take it. False for a --zone that is no
-// zone (1 to 32767).
-bool zoneToRead(const Arguments& arguments, std::uint16_t* zone) {
-  *zone = msgbase::systemZone();
-  if (!arguments.has("zone")) return true;
-  *zone = msgbase::readZoneNumber(arguments.value("zone").c_str());
-  return *zone != 0;
-}
-
-constexpr char kBadZone[] = "--zone takes a zone number from 1 to 32767";
 
 constexpr char kInfoDescription[] =
     "Prints the header data of each stored message: the file, to, from, subject,\n"
     "dest and orig addresses (zones and points from the kludge lines), the\n"
     "attribute letters, the MSGID and PID texts, one \"name: value\" line each,\n"
     "with an empty line between messages. The values are those RxKelMsgInfo and\n"
-    "KELMSGINFO give. A message without INTL line is read in the system's zone:\n"
-    "--zone Z, else $KELPANTO_ZONE (1 to 32767), else 2. With --json: one object\n"
-    "a line with the keys file, to, from, subject, dest, orig, attributes, msgid\n"
-    "and pid; bytes from 0x80 up are written as \\u0080 to \\u00ff (the text as\n"
-    "Latin-1), so nothing is lost.\n"
+    "KELMSGINFO give; a message without INTL line is read in the system's zone:\n"
+    "--zone Z, else $KELPANTO_ZONE (1 to 32767), else 2. Control bytes are\n"
+    "shown as \\x1b and the like (CR, LF and tab as blanks), so a name cannot\n"
+    "work on the terminal. With --json: one object a line with the keys file,\n"
+    "to, from, subject, dest, orig, attributes, msgid and pid; bytes from 0x80\n"
+    "up are written as \\u0080 to \\u00ff (the text as Latin-1), so nothing is\n"
+    "lost.\n"
     "\n"
-    "A message that cannot be read is reported on standard error and the others\n"
-    "are still printed; the exit status is then 1.\n";
+    "Messages are opened for reading only, so a file that may be read but not\n"
+    "written is read too. A symbolic link is followed only to another file of\n"
+    "its own folder, unless --follow is given; a device, a FIFO or a folder is\n"
+    "never opened. A message that cannot be read is reported on standard error\n"
+    "and the others are still printed; the exit status is then 1.\n";
 
 int runInfo(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty()) return usageError(command, "no message file given");
-  std::uint16_t zone;
-  if (!zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
-  bool json = arguments.has("json");
-  int status = kDone;
-  bool first = true;
-  for (const std::string& file : arguments.operands) {
-    MessageData data;
-    std::string reason;
-    if (!readMessage(file, zone, &data, &reason)) {
-      status = fail(command, file, reason);
-      continue;
-    }
-    if (json) {
-      JsonObject object;
-      object.add("file", file);
-      addMessageFields(object, data);
-      printJsonLine(object);
-      continue;
-    }
-    if (!first) printLine("");
-    first = false;
-    const std::pair<const char*, const std::string*> lines[] = {{"file", &file},
-                                                                {"to", &data.to},
-                                                                {"from", &data.from},
-                                                                {"subject", &data.subject},
-                                                                {"dest", &data.dest},
-                                                                {"orig", &data.orig},
-                                                                {"attributes", &data.attributes},
-                                                                {"msgid", &data.msgId},
-                                                                {"pid", &data.programId}};
-    for (const auto& [name, value] : lines) printLine(std::string(name) + ": " + oneLine(*value));
-  }
-  return status;
+  if (std::uint16_t zone; !zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
+  std::vector<Entry> entries;
+  for (const std::string& file : arguments.operands) entries.push_back({file});
+  return printMessages(command, arguments, entries, Layout::info);
 }
 
 // ---- list ------------------------------------------------------------------
@@ -168,60 +187,35 @@ int runInfo(const Command& command, Arguments& arguments) {
 constexpr char kListDescription[] =
     "Lists the messages of a netmail folder in number order, one line each:\n"
     "number, from, to, subject and attribute letters, separated by tabs (for\n"
-    "cut -f and awk -F'\\t'). With --json: one object a line with the keys\n"
-    "number, file, to, from, subject, dest, orig, attributes, msgid and pid.\n"
-    "The messages are the N.msg files that RxKelMaxMsg counts; --zone as for\n"
-    "info. A message that cannot be read is reported on standard error and the\n"
-    "exit status is 1.\n";
-
-struct Numbered {
-  std::int32_t number;
-  std::string name;
-};
+    "cut -f and awk -F'\\t'), control bytes shown as in info. With --json: one\n"
+    "object a line with the keys number, file, to, from, subject, dest, orig,\n"
+    "attributes, msgid and pid. The messages are the N.msg files that\n"
+    "RxKelMaxMsg counts, read as info reads them: a link out of the folder is\n"
+    "not read without --follow; --zone as for info. A message that cannot be\n"
+    "read is reported on standard error and the exit status is 1.\n";
 
 int runList(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 1)
     return usageError(command, arguments.operands.empty() ? "no message folder given"
                                                           : "only one folder can be given");
+  if (std::uint16_t zone; !zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
   const std::string& folder = arguments.operands[0];
-  std::uint16_t zone;
-  if (!zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
-  std::vector<Numbered> found;
+  std::vector<Entry> found;
   auto visit = [](void* context, const char* name, bool isDirectory) {
     std::int32_t number;
     if (!isDirectory && msgbase::hasMsgExtension(name) &&
         msgbase::scanMessageNumber(name, &number) && number > 0)
-      static_cast<std::vector<Numbered>*>(context)->push_back({number, name});
+      static_cast<std::vector<Entry>*>(context)->push_back({name, number});
     return true;
   };
   if (platform::operations().listDirectory(folder.empty() ? "." : folder.c_str(), visit, &found) <
       0)
     return fail(command, folder, folderProblem(folder));
-  std::sort(found.begin(), found.end(), [](const Numbered& a, const Numbered& b) {
-    return a.number != b.number ? a.number < b.number : a.name < b.name;
+  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+    return a.number != b.number ? a.number < b.number : a.file < b.file;
   });
-
-  bool json = arguments.has("json");
-  int status = kDone;
-  for (const Numbered& entry : found) {
-    std::string file = platform::joinPath(folder, entry.name);
-    MessageData data;
-    std::string reason;
-    if (!readMessage(file, zone, &data, &reason)) {
-      status = fail(command, file, reason);
-      continue;
-    }
-    if (json) {
-      JsonObject object;
-      object.add("number", std::int64_t{entry.number}).add("file", file);
-      addMessageFields(object, data);
-      printJsonLine(object);
-    } else {
-      printLine(std::to_string(entry.number) + "\t" + oneLine(data.from) + "\t" + oneLine(data.to) +
-                "\t" + oneLine(data.subject) + "\t" + data.attributes);
-    }
-  }
-  return status;
+  for (Entry& entry : found) entry.file = platform::joinPath(folder, entry.file);
+  return printMessages(command, arguments, found, Layout::list);
 }
 
 // ---- export ----------------------------------------------------------------
@@ -229,6 +223,7 @@ int runList(const Command& command, Arguments& arguments) {
 constexpr Option kExportOptions[] = {
     {"kludges", 'k', nullptr, "keep the kludge lines (they begin with byte 0x01)"},
     {"lf", 0, nullptr, "LF line ends and no closing NUL, for Unix tools"},
+    {"follow", 0, nullptr, "follow a symbolic link MESSAGE wherever it leads"},
 };
 
 constexpr char kExportDescription[] =
@@ -238,9 +233,30 @@ constexpr char kExportDescription[] =
     "closing NUL byte copied; the output is byte for byte the same. With --lf\n"
     "the lines end in LF alone and the text stops at the body's NUL, so grep,\n"
     "wc and diff see an ordinary Unix text file. An OUTFILE that exists is\n"
-    "replaced. A MESSAGE that is missing or no regular file leaves OUTFILE as\n"
-    "it was; an export that fails on the way removes OUTFILE, so that no part\n"
-    "of a text remains.\n";
+    "replaced. MESSAGE is opened as info opens it. A MESSAGE that cannot be\n"
+    "read, is shorter than a message header, or is OUTFILE itself (by any name:\n"
+    "a hard or symbolic link too), and an OUTFILE that is a folder, a device or\n"
+    "a pipe (or a link to one), leave OUTFILE as it was; an export that fails on\n"
+    "the way removes OUTFILE, so that no part of a text remains.\n";
+
+// Whether the descriptor is the message's own file.
+bool isMessage(int fd, const platform::FileStatus& message) {
+  platform::FileStatus status;
+  return platform::operations().statFile(fd, &status) == 0 && status.device == message.device &&
+         status.inode == message.inode;
+}
+
+// Why OUTFILE is not written, or empty when it may be.
+std::string outputProblem(const std::string& out, const platform::FileStatus& message) {
+  platform::FileStatus existing;
+  if (platform::operations().statTarget(out.c_str(), &existing) < 0) return {};
+  if (existing.device == message.device && existing.inode == message.inode)
+    return "is the message itself; it was left as it is";
+  if (existing.isDirectory) return "is a folder; it was left as it is";
+  if (!existing.isRegular)
+    return "is not a regular file (a device or a pipe); it was left as it is";
+  return {};
+}
 
 int runExport(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty() || arguments.operands.size() > 2)
@@ -249,50 +265,41 @@ int runExport(const Command& command, Arguments& arguments) {
   const std::string& message = arguments.operands[0];
   bool kludges = arguments.has("kludges");
   bool unixText = arguments.has("lf");
-  // Reading the message first gives the reason when it cannot be exported.
+  // The message is opened and checked before the output is touched.
+  platform::FileHandle in;
   platform::FileStatus info;
-  if (std::string reason = notAMessageFile(message, &info); !reason.empty())
-    return fail(command, message, reason);
+  if (std::string reason = openMessageFile(message, arguments.has("follow"), &in, &info);
+      !reason.empty())
+    return fail(command, terminalText(message), reason);
+  if (info.size < msgbase::kHeaderSize)
+    return fail(command, terminalText(message),
+                std::string(kShortMessage) + "; nothing was written");
 
-  // An output name that holds a device, a pipe or a folder is no text file
-  // to write; it is left as it is.
-  if (arguments.operands.size() == 2) {
-    const std::string& out = arguments.operands[1];
-    platform::FileStatus existing;
-    if (platform::operations().statPath(out.c_str(), &existing) == 0 && !existing.isRegular &&
-        !existing.isSymbolicLink)
-      return fail(command, out,
-                  existing.isDirectory ? "is a folder; it was left as it is"
-                                       : "is not a regular file (a device or a pipe); it was left "
-                                         "as it is");
-  }
-
-  if (arguments.operands.size() == 2 && !unixText) {
-    const std::string& out = arguments.operands[1];
-    if (msgbase::exportMessageText(message.c_str(), out.c_str(), kludges) !=
-        msgbase::ExportStatus::ok)
-      return fail(command, out, "cannot be written (no file was left)");
-    return kDone;
-  }
   std::fflush(stdout);
-  if (arguments.operands.size() == 2) {
-    // A Unix text into a file: the file is written through a descriptor.
-    const std::string& out = arguments.operands[1];
-    int fd =
-        platform::operations().openFile(out.c_str(), platform::OpenMode::createOrTruncate, 0666);
-    if (fd < 0) return fail(command, out, reasonFor(-fd));
-    bool ok = msgbase::exportMessageTextTo(message.c_str(), fd, kludges, true) ==
-              msgbase::ExportStatus::ok;
-    if (platform::operations().closeFile(fd) < 0) ok = false;
-    if (!ok) {
-      platform::operations().removeFile(out.c_str());
-      return fail(command, out, "cannot be written (no file was left)");
-    }
+  if (arguments.operands.size() == 1) {
+    // "export 1.msg >> 1.msg" would read what it writes for as long as the
+    // disk holds out.
+    if (isMessage(1, info))
+      return fail(command, "standard output", "is the message itself; nothing was written");
+    if (msgbase::exportMessageTextBetween(in.fd(), 1, kludges, unixText) !=
+        msgbase::ExportStatus::ok)
+      return fail(command, terminalText(message),
+                  "cannot be read, or standard output cannot be written");
     return kDone;
   }
-  if (msgbase::exportMessageTextTo(message.c_str(), 1, kludges, unixText) !=
-      msgbase::ExportStatus::ok)
-    return fail(command, message, "cannot be read, or standard output cannot be written");
+  const std::string& out = arguments.operands[1];
+  if (std::string reason = outputProblem(out, info); !reason.empty())
+    return fail(command, terminalText(out), reason);
+  platform::FileHandle output(out.c_str(), platform::OpenMode::createOrTruncate, 0666);
+  if (!output.isOpen())
+    return fail(command, terminalText(out), "cannot be written: " + reasonFor(-output.fd()));
+  bool ok = msgbase::exportMessageTextBetween(in.fd(), output.fd(), kludges, unixText) ==
+            msgbase::ExportStatus::ok;
+  if (output.close() < 0) ok = false;
+  if (!ok) {
+    platform::operations().removeFile(out.c_str());
+    return fail(command, terminalText(out), "cannot be written (no file was left)");
+  }
   return kDone;
 }
 
@@ -317,21 +324,21 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 }  // namespace
 
 const Command kInfoCommand = {"info",
-                              "[--json] [--zone Z] MESSAGE...",
+                              "[--json] [--follow] [--zone Z] MESSAGE...",
                               "header data of stored messages",
                               kInfoDescription,
                               kInfoOptions,
                               runInfo,
                               nullptr};
 const Command kListCommand = {"list",
-                              "[--json] [--zone Z] FOLDER",
+                              "[--json] [--follow] [--zone Z] FOLDER",
                               "the messages of a netmail folder",
                               kListDescription,
                               kInfoOptions,
                               runList,
                               nullptr};
 const Command kExportCommand = {"export",
-                                "[--kludges] [--lf] MESSAGE [OUTFILE]",
+                                "[--kludges] [--lf] [--follow] MESSAGE [OUTFILE]",
                                 "the text of a message, as a text file",
                                 kExportDescription,
                                 kExportOptions,

@@ -4,6 +4,7 @@
 #include "command.h"
 #include "files/placement.h"
 #include "platform/platform.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -30,34 +31,6 @@ constexpr char kDescription[] =
     "TAB, a line end and other control bytes of a name are written as \\\\,\n"
     "\\t, \\n, \\r and \\xHH, so that each file stays one line of two fields.\n";
 
-// One field of an output line: the separators a name may hold, and the
-// control bytes a terminal would act on, in the C way; bytes above 127
-// (UTF-8 names) are printed as they are.
-std::string escapedName(const std::string& name) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  out.reserve(name.size());
-  for (char c : name) {
-    auto byte = static_cast<unsigned char>(c);
-    if (c == '\\') {
-      out += "\\\\";
-    } else if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7F) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
-
 std::string placementProblem(files::PlacementStatus status, const std::string& source,
                              const std::string& folder) {
   switch (status) {
@@ -72,7 +45,7 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
     case files::PlacementStatus::notAFile:
       break;  // told below, by its kind
     case files::PlacementStatus::alreadyThere:
-      return "is already in " + escapedName(folder.empty() ? std::string(".") : folder) +
+      return "is already in " + escapedFileName(folder.empty() ? std::string(".") : folder) +
              " under its own name; left as it is";
     case files::PlacementStatus::transferFailed:
       break;
@@ -82,7 +55,7 @@ std::string placementProblem(files::PlacementStatus status, const std::string& s
   if (rc < 0) return reasonFor(-rc);
   if (info.isDirectory) return "is a folder; only files are placed";
   if (!info.isRegular) return "not a regular file";
-  const std::string target = escapedName(folder.empty() ? "." : folder);
+  const std::string target = escapedFileName(folder.empty() ? "." : folder);
   rc = platform::operations().statPath((folder.empty() ? "." : folder.c_str()), &info);
   if (rc < 0) return "cannot go into " + target + ": " + reasonFor(-rc);
   if (!info.isDirectory) return "cannot go into " + target + ": not a folder";
@@ -101,10 +74,10 @@ int runPlace(const Command& command, Arguments& arguments) {
     files::PlacementStatus placed =
         files::placeFile(source.c_str(), move, folder.c_str(), &placedAt);
     if (placed != files::PlacementStatus::placed) {
-      status = fail(command, escapedName(source), placementProblem(placed, source, folder));
+      status = fail(command, escapedFileName(source), placementProblem(placed, source, folder));
       continue;
     }
-    printLine(escapedName(source) + "\t" + escapedName(placedAt));
+    printLine(escapedFileName(source) + "\t" + escapedFileName(placedAt));
   }
   return status;
 }

@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <string>
 #include <vector>
@@ -13,6 +12,8 @@
 #include "msgbase/ftn_address.h"
 #include "msgbase/netmail_batch.h"
 #include "msgbase/netmail_writer.h"
+#include "platform/platform.h"
+#include "standard_input.h"
 
 namespace kelpanto::cli {
 
@@ -47,7 +48,9 @@ constexpr char kDescription[] =
     "The text comes from --text, from --text-file (its first 364,100 bytes, the\n"
     "rest is not read) or is empty; it ends at its first NUL byte. Stored\n"
     "messages end their lines with CR: give --convert-lf for a text written\n"
-    "with Unix line ends.\n"
+    "with Unix line ends. Standard input is read only with --text-file=- or\n"
+    "--batch: text waiting there without them gives a warning, and the message\n"
+    "is sent without it.\n"
     "\n"
     "Attribute letters: P private, C crash, Y received, S sent, A file attached,\n"
     "T in transit, O orphan, K kill/sent, L local, H hold, F file request,\n"
@@ -64,7 +67,17 @@ constexpr char kDescription[] =
     "and the messages are numbered upward from there, one path printed per\n"
     "message in input order. Every line is checked before the first message is\n"
     "written; a message that cannot be written ends the batch, and the paths\n"
-    "printed are the messages written.\n";
+    "printed are the messages written. A line longer than 2,250,736 bytes (the\n"
+    "largest message a batch holds, with its JSON) is refused with its number,\n"
+    "and nothing is written.\n";
+
+// The longest batch line read: the largest text a message holds with every
+// byte written as \u00XX (six bytes each), and room for the other keys, whose
+// values the writer cuts to a few dozen bytes. A longer line is no message
+// of a batch, and an input without line ends (/dev/zero) must not fill the
+// memory.
+constexpr std::size_t kMaxBatchLine = 6 * msgbase::kTextBufferSize + 64 * 1024;
+static_assert(kMaxBatchLine == 2'250'736, "the help gives the bound");
 
 struct Fields {
   std::string to, from, dest, orig, subject, reply, attributes, pid, text;
@@ -153,18 +166,11 @@ bool readText(const std::string& name, std::string* text, std::string* reason) {
     *reason = reasonFor(errno);
     return false;
   }
-  char chunk[65536];
-  std::size_t got;
-  while (text->size() < msgbase::kMaxBodyFromFile &&
-         (got = std::fread(
-              chunk, 1, std::min(sizeof chunk, msgbase::kMaxBodyFromFile - text->size()), file)) >
-             0)
-    text->append(chunk, got);
-  bool failed = std::ferror(file) != 0;
-  int error = errno;
+  InputReader input(fileno(file));
+  bool read = input.readUpTo(text, msgbase::kMaxBodyFromFile);
   if (file != stdin) std::fclose(file);
-  if (failed) {
-    *reason = reasonFor(error);
+  if (!read) {
+    *reason = reasonFor(input.error());
     return false;
   }
   return true;
@@ -197,6 +203,15 @@ int sendOne(const Command& command, const std::string& folder, const Arguments& 
     complain(command, reason);
     return kFailed;
   }
+  // "echo text | kelpanto send ..." sends an empty message: the text of
+  // standard input is taken only with --text-file=-. The message is still
+  // written, as scripts that send empty messages from a loop over their own
+  // input expect; the warning tells the one who meant the text.
+  if (!arguments.has("text") && !arguments.has("text-file") &&
+      platform::operations().holdsUnreadInput(0))
+    complain(command,
+             "warning: standard input holds text, but the message is sent without it; give "
+             "--text-file=- to send it");
   if (!arguments.has("dest")) return usageError(command, "no destination given (--dest)");
   if (!arguments.has("orig")) return usageError(command, "no origin given (--orig)");
   if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
@@ -228,20 +243,38 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
   std::vector<std::size_t> lineNumbers;
   std::string line;
   std::map<std::string, std::string> values;
-  for (std::size_t number = 1; std::getline(std::cin, line); ++number) {
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+  InputReader input;
+  for (;;) {
+    InputReader::Line got = input.next(&line, kMaxBatchLine);
+    if (got == InputReader::Line::end) break;
+    std::size_t number = input.lineNumber();
     auto where = [&](const std::string& what) {
       return fail(command, "standard input, line " + std::to_string(number),
                   what + "; nothing was written");
     };
+    if (got == InputReader::Line::failed)
+      return fail(command, "standard input", "cannot be read: " + reasonFor(input.error()));
+    if (got == InputReader::Line::tooLong)
+      return where("longer than " + std::to_string(kMaxBatchLine) +
+                   " bytes, more than the largest message a batch holds, with its JSON; the "
+                   "input was not read further");
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
     if (!parseJsonObject(line, &values, &reason)) return where(reason);
     Fields fields = defaults;
-    for (const auto& [name, value] : values) {
-      const Key* key = nullptr;
-      for (const Key& candidate : kKeys)
-        if (name == candidate.name) key = &candidate;
-      if (key == nullptr) return where("unknown key \"" + name + "\"");
-      fields.*key->field = value;
+    // The values move on (a text is thousands of bytes); a key left over
+    // is none of ours.
+    std::size_t known = 0;
+    for (const Key& key : kKeys) {
+      auto found = values.find(key.name);
+      if (found == values.end()) continue;
+      fields.*key.field = std::move(found->second);
+      ++known;
+    }
+    if (known != values.size()) {
+      for (const auto& entry : values)
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                         [&](const Key& key) { return entry.first == key.name; }))
+          return where("unknown key \"" + entry.first + "\"");
     }
     if (!addressesRead(fields, &reason)) return where(reason);
     // The text ends at its first NUL, as every text the writer takes.
@@ -251,7 +284,6 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
     messages.push_back(std::move(fields));
     lineNumbers.push_back(number);
   }
-  if (std::cin.bad()) return fail(command, "standard input", "cannot be read");
 
   NetmailBatch batch = makeBatch(folder, arguments);
   std::string path;

@@ -4,6 +4,7 @@
 
 #include "command.h"
 #include "kelpanto.h"
+#include "standard_input.h"
 #include "text/wildcard.h"
 
 namespace kelpanto::cli {
@@ -14,7 +15,14 @@ constexpr char kCrc32Description[] =
     "Prints the CRC-32 of each TEXT, one line each, as RxKelCRC32 answers it:\n"
     "eight upper-case hexadecimal digits of the raw register (started at\n"
     "FFFFFFFF, not complemented at the end: \"abc\" gives CADBBE3D). Without\n"
-    "TEXT each line of standard input is taken, without its line end.\n";
+    "TEXT each line of standard input is taken, without its line end (LF or\n"
+    "CR LF). As for RxKelCRC32 and KELCRC32, a text ends at its first NUL byte:\n"
+    "the bytes after a NUL up to the line end do not count. A line longer than\n"
+    "64 MiB is refused with its number, and the input is not read further.\n";
+
+// The longest line of standard input taken; an input without line ends
+// (/dev/zero) must not fill the memory.
+constexpr std::size_t kMaxCrcLine = 64 * 1024 * 1024;
 
 std::string crcText(const std::string& text) {
   char hex[9];
@@ -22,27 +30,28 @@ std::string crcText(const std::string& text) {
   return hex;
 }
 
-int runCrc32(const Command&, Arguments& arguments) {
+int runCrc32(const Command& command, Arguments& arguments) {
   if (!arguments.operands.empty()) {
     for (const std::string& text : arguments.operands) printLine(crcText(text));
     return kDone;
   }
+  InputReader input;
   std::string line;
-  int c;
-  bool pending = false;
-  while ((c = std::getchar()) != EOF) {
-    if (c == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      printLine(crcText(line));
-      line.clear();
-      pending = false;
-    } else {
-      line += static_cast<char>(c);
-      pending = true;
+  for (;;) {
+    switch (input.next(&line, kMaxCrcLine)) {
+      case InputReader::Line::got:
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        printLine(crcText(line));
+        continue;
+      case InputReader::Line::end:
+        return kDone;
+      case InputReader::Line::tooLong:
+        return fail(command, "standard input, line " + std::to_string(input.lineNumber()),
+                    "longer than 64 MiB; the input was not read further");
+      case InputReader::Line::failed:
+        return fail(command, "standard input", "cannot be read: " + reasonFor(input.error()));
     }
   }
-  if (pending) printLine(crcText(line));
-  return kDone;
 }
 
 constexpr Option kMatchOptions[] = {
