@@ -73,6 +73,9 @@ failures = failures + expect('good stem', RxKelMsgInfo('nm/1.msg', 'good'), 'OK'
 failures = failures + expect('stem with a blank', RxKelMsgInfo('nm/1.msg', 'a b'), 'ERROR')
 failures = failures + expect('nodeinfo stem with a blank', RxKelNodeinfo('nodes.idx', '2:250/10', 'a b'), 'ERROR')
 failures = failures + expect('nodeinfo good stem', RxKelNodeinfo('nodes.idx', '2:250/10', 'nd'), 'OK')
+address system 'mkdir outbound'
+failures = failures + expect('outbound good stem', RxKelOutbound('outbound', 2, 'q'), 'OK')
+failures = failures + expect('outbound stem with a blank', RxKelOutbound('outbound', 2, 'a b'), 'ERROR')
 /* Names the pool takes are set, and a script reaches them through VALUE:
    the answer says so. */
 failures = failures + expect('stem ending in a dot', RxKelMsgInfo('nm/1.msg', 'M.'), 'OK')
