@@ -237,7 +237,10 @@ class WholeAddresses(ToolTest):
         for args in (["send", "-d", "50/20", "-o", "2:50/7", "--text", "t", self.netmail],
                      ["node", self.index, "50/20", "sysop"],
                      ["nodeinfo", self.index, "50/20"],
-                     ["sysinfo", self.netmail, "50/20 2:50/7 P"]):
+                     ["sysinfo", self.netmail, "50/20 2:50/7 P"],
+                     ["attach", "--outbound", self.netmail, "--zone", "2", "50/20", self.index],
+                     ["poll", "--outbound", self.netmail, "--zone", "2", "50/20"],
+                     ["request", "--outbound", self.netmail, "--zone", "2", "50/20", "FILES"]):
             with self.subTest(command=args[0]):
                 self.assertFailed(run(KELPANTO, *args), "not an address with a zone")
 
