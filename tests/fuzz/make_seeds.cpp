@@ -83,6 +83,12 @@ int main(int argc, char** argv) {
                              "1:2/3.123456789012345678901234567890123456789012"};
   for (const char* a : addresses) seed("address", a);
 
+  const char* batchLines[] = {
+      R"({"to":"Sysop","dest":"2:50/20","orig":"2:50/7","text":"Hello\r\u00e9\ud83d\ude00"})",
+      R"({"to":null,"to":"A","subject":"\"q\"\/\b\f\n\t"} )", R"({"a":"\u20ac","a":"x"})",
+      R"(  {}  )", R"({"text":"\u0000tail"})"};
+  for (const char* l : batchLines) seed("batch_json", l);
+
   const char* patterns[][2] = {
       {"*.txt", "a.txt.txt"}, {"a*b*c", "aXbYc"}, {"*?", "x"}, {"*b?d", "abcd"},
       {"FILE.*", "file.txt"}, {"**b", "ab"},      {"", ""},    {"a?c", "a?c"}};
