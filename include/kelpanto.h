@@ -81,7 +81,8 @@ KELPANTO_API int32_t KELWILDCARDQI(const char* pattern, const char* string);
  * fromName 37 bytes, subject 73, msgId 50, programId 100, destAddress and
  * origAddress 24, attributes 32. Returns 0 when read, 1 when the file cannot
  * be opened for update or is shorter than a header, 2 without memory; on a
- * nonzero result no buffer is touched. */
+ * nonzero result no buffer is touched. A message without INTL line is read
+ * in the zone of $KELPANTO_ZONE (1 to 32767), else 2. */
 KELPANTO_API int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName, char* subject,
                                 char* msgId, char* programId, char* destAddress, char* origAddress,
                                 char* attributes);
@@ -95,9 +96,12 @@ KELPANTO_API int32_t KELMAXMSG(const char* directory);
 
 /* Writes a new netmail message as the next "N.msg" of directory and returns
  * its path (valid and unchanged until the next successful call on the same
- * thread), or null when no message was written. Threads may call it at
- * once; no two messages of a process share a MSGID serial. body names a
- * file whose content is the text, or else is the text itself. */
+ * thread), or null when no message was written. Both addresses are read
+ * whole: a number over 65535, zone 0 or text after the address refuses it.
+ * Threads may call it at once; no two messages of a process, nor of
+ * processes sharing a MSGID sequencer ($KELPANTO_SEQUENCER, else beside the
+ * usage record), share a serial. body names a file whose content is the
+ * text, or else is the text itself. */
 KELPANTO_API const char* KELSENDMAIL(const char* directory, const char* toName,
                                      const char* fromName, const char* destAddress,
                                      const char* origAddress, const char* subject,
@@ -133,14 +137,14 @@ KELPANTO_API int32_t KELMOVEFILETO(const char* source, const char* targetDir);
 
 /* Results of KELPANTOSENDSYSINFO. */
 #define KELPANTOSENDSYSINFO_MAILED 0
-#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* fewer than three words, or a word over 39 */
+#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* not exactly three words, or a word over 39 */
 #define KELPANTOSENDSYSINFO_NO_MEMORY 2
 #define KELPANTOSENDSYSINFO_NO_SYSTEM_VALUES 3
 #define KELPANTOSENDSYSINFO_NOT_WRITTEN 4
 
 /* Mails a report on the machine as netmail into directory. route holds
  * three words: destination address, origin address, attribute letters.
- * 0 mailed, 1 route has fewer than three words, 2 no memory, 3 the system
+ * 0 mailed, 1 route is not exactly three words, 2 no memory, 3 the system
  * values could not be read, 4 the message could not be written. */
 KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved,
                                          const char* route);
@@ -153,6 +157,39 @@ KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved
 /* Shuts the system down and restarts the machine. Returns the failing step's
  * code (on Linux always the open error, 110: nothing is shut down). */
 KELPANTO_API uint32_t KELREBOOT(uint32_t first, uint32_t second);
+
+/* ---- Outbound (since 1.4, version node KELPANTO_1.4) --------------------- */
+
+/* Results of KELATTACHFILE, KELPOLLNODE and KELREQUESTFILES. */
+#define KELOUTBOUND_DONE 0
+#define KELOUTBOUND_BUSY 1         /* the node's busy flag is taken: nothing was touched */
+#define KELOUTBOUND_BAD_ARGUMENT 2 /* outbound, zone, address, flavour, file or name */
+#define KELOUTBOUND_NOT_WRITTEN 3  /* a folder, the flag or the file could not be written */
+
+/* Work for a Binkley-style mailer (binkd) in its outbound folder, whose
+ * default zone is zone (1 to 4095): that zone's nodes in outbound itself,
+ * the others in outbound.zzz beside it, a point in nnnnffff.pnt. address is
+ * zone:net/node[.point] (a trailing @domain is allowed and not used here).
+ * Each call takes the node's busy flag nnnnffff.bsy, appends in one synced
+ * write and removes the flag; when another program holds the flag the
+ * answer is 1 and nothing changes.
+ *
+ * KELATTACHFILE puts file (made absolute from the current folder) on a line
+ * of the node's flow file of flavour: "I", "C", "D", "N" or "H" or
+ * immediate, crash, direct, normal, hold (null or "" for normal); after is
+ * KEEP, DELETE or TRUNCATE, what the mailer does with the file once sent
+ * (null or "" for KEEP). A file that is not a regular file, a path with a
+ * line end or a trailing blank, or one over 4095 bytes gives 2.
+ * KELPOLLNODE makes the node's flow file of flavour exist (null or "" for
+ * direct) so that the mailer calls it; nothing in it is emptied.
+ * KELREQUESTFILES appends names (separated by blanks) to the node's .req,
+ * one a line, and polls it direct. */
+KELPANTO_API int32_t KELATTACHFILE(const char* outbound, int32_t zone, const char* address,
+                                   const char* file, const char* flavour, const char* after);
+KELPANTO_API int32_t KELPOLLNODE(const char* outbound, int32_t zone, const char* address,
+                                 const char* flavour);
+KELPANTO_API int32_t KELREQUESTFILES(const char* outbound, int32_t zone, const char* address,
+                                     const char* names);
 
 #ifdef __cplusplus
 }

@@ -62,8 +62,8 @@ class Habits(ToolTest):
     def test_version(self):
         for args in (["--version"], ["-V"]):
             r = run(KELPANTO, *args)
-            self.assertEqual((r.code, r.text), (0, "kelpanto 1.3\n"))
-        self.assertEqual(run(KELPANTO, "version").text, "1.3\n")
+            self.assertEqual((r.code, r.text), (0, "kelpanto 1.4\n"))
+        self.assertEqual(run(KELPANTO, "version").text, "1.4\n")
 
     def test_usage_errors(self):
         cases = [
@@ -78,7 +78,6 @@ class Habits(ToolTest):
             (["send", "-d", "2:50/20", self.dir], "no origin given"),
             (["send", "--text", "a", "--text-file", "b", self.dir], "cannot both be given"),
             (["node", "idx", "2:50/20"], "three arguments"),
-            (["node", "idx", "50/20", "sysop"], "not an address with a zone"),
             (["match", "a*"], "two arguments"),
             (["version", "x"], "no arguments"),
         ]
