@@ -272,6 +272,21 @@ class EndlessInput(Folder):
 
 
 class Crc32Input(ToolTest):
+    def test_the_longest_line_is_taken_with_either_line_end(self):
+        longest = b"a" * (64 << 20)
+        lib = ctypes.CDLL(LIBRARY)
+        lib.KELCRC32.argtypes = [ctypes.c_char_p]
+        lib.KELCRC32.restype = ctypes.c_uint32
+        crc = "%08X\n" % lib.KELCRC32(longest)
+        # A CR LF line of 64 MiB was once refused, where its LF form was taken.
+        for end in (b"\n", b"\r\n", b""):
+            with self.subTest(end=end):
+                r = run(KELPANTO, "crc32", stdin=longest + end)
+                self.assertEqual((r.code, r.text), (0, crc), r.errors)
+                r = run(KELPANTO, "crc32", stdin=longest + b"a" + end)
+                self.assertEqual((r.code, r.out), (1, b""))
+                self.assertIn("line 1: longer than 64 MiB", r.errors)
+
     def test_a_line_ends_at_its_nul_as_the_library_has_it(self):
         lib = ctypes.CDLL(LIBRARY)
         lib.KELCRC32.argtypes = [ctypes.c_char_p]
