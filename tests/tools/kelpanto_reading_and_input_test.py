@@ -143,6 +143,16 @@ class ControlBytes(Folder):
         self.assertEqual(json.loads(r.text)["subject"], "\x1b[31mred\x07\x7f")
 
 
+class ControlBytesInErrors(Folder):
+    def test_a_batch_key_is_quoted_escaped(self):
+        # The unknown key once reached the terminal with its ESC.
+        line = b'{"dest":"2:50/20","orig":"2:50/7","\\u001b[2Jx\\u0007":"1"}\n'
+        r = run(KELPANTO, "send", "--batch", self.nm, stdin=line)
+        self.assertFailed(r, 'unknown key "\\x1b[2Jx\\x07"')
+        self.assertNotIn("\x1b", r.errors)
+        self.assertNotIn("\x07", r.errors)
+
+
 class ExportOntoItself(Folder):
     def test_refused_by_every_name_and_the_message_stays(self):
         first = self.send()
