@@ -127,6 +127,38 @@ class LinksAndDevices(Folder):
         os.close(release)
 
 
+class LibraryKnowsTheKindFirst(Folder):
+    def test_the_functions_open_no_fifo(self):
+        # The functions open messages for update; they once opened a FIFO
+        # (or a device) so, releasing a writer waiting at its other end,
+        # before they saw what it was.
+        lib = ctypes.CDLL(LIBRARY)
+        lib.KELWRITEMSGTOFILE.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]
+        lib.KELMSGINFO.argtypes = [ctypes.c_char_p] + [ctypes.c_char_p] * 8
+        fifo = os.path.join(self.nm, "7.msg")
+        os.mkfifo(fifo)
+        os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
+        opened = threading.Event()
+
+        def writer():
+            fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
+            opened.set()
+            os.close(fd)
+
+        thread = threading.Thread(target=writer, daemon=True)
+        thread.start()
+        buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
+        for name in ("7.msg", "8.msg"):
+            with self.subTest(name=name):
+                path = os.path.join(self.nm, name).encode()
+                self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
+                self.assertEqual(lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
+        self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
+        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        thread.join(10)
+        os.close(release)
+
+
 class ControlBytes(Folder):
     def test_names_and_subjects_are_shown_escaped(self):
         self.send(subject=b"\x1b[31mred\x07\x7f", to=b"Sys\x1b]0;x\x07op")
