@@ -15,6 +15,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-$name.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 "$build/bench/nodelist_lookup_bench" --write-fixture="$work"
 export LD_LIBRARY_PATH="$build/src:$build/bench${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# The library just built, before any installed one in Regina's own folder.
+export REGINA_ADDON_DIR="$build/src/regina"
 export KELPANTO_PROFILE="$work/profile.ini"
 # roundStats, the round statistics the REXX benches share, is found there.
 export REGINA_MACROS="$bench"

@@ -23,6 +23,8 @@ command -v regina >/dev/null || { echo "regina is not installed" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export LD_LIBRARY_PATH="$build/src:$build/bench${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# The library just built, before any installed one in Regina's own folder.
+export REGINA_ADDON_DIR="$build/src/regina"
 # The functions are registered one by one, so the loader's usage record is
 # never touched; the profile still points into the scratch folder.
 export KELPANTO_PROFILE="$work/profile.ini"

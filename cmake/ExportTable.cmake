@@ -6,9 +6,10 @@
 #   <dir>/include/rexx/handler_declarations.h
 #       one declaration per REXX handler
 #   <dir>/kelpanto.map
-#       the linker's export list, every name in one version node
+#       the linker's export list, every name in its version node
 #   <dir>/exports.txt
-#       the exported names, one a line, for the check of the built library
+#       the exported names as NAME@@NODE, one a line, for the check of the
+#       built library
 #   <dir>/every_export_declared.cpp
 #       compiled into the shared library: it names every row's function, so
 #       a row whose function neither kelpanto.h nor the handler declarations
@@ -16,16 +17,23 @@
 # A row that does not have the table's form stops the configure, as do a
 # repeated ordinal, name or loader position, so no reader downstream ever
 # has to guess.
+#
+# Version nodes: a row without a sixth column belongs to version_node, the
+# node of the first release's names, which never changes. A release that
+# adds exports names its own node in the sixth column of the new rows
+# ("KELPANTO_1.4"); each node inherits the one before it in the order the
+# table first names them, as the linker's version scripts want.
 
 function(kelpanto_generate_export_table table dir version_node)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${table})
   file(STRINGS ${table} lines)
-  set(row_form "^KELPANTO_EXPORT\\(([0-9]+), ([A-Z0-9]+), (plain|rexx|loader), \"([A-Za-z0-9]*)\", ([0-9]+)\\)$")
+  set(row_form "^KELPANTO_EXPORT\\(([0-9]+), ([A-Z0-9]+), (plain|rexx|loader), \"([A-Za-z0-9]*)\", ([0-9]+)(, ([A-Z]+_[0-9]+\\.[0-9]+))?\\)$")
   set(rows "")
   set(declarations "")
   set(names "")
   set(ordinals "")
   set(loader_keys "")
+  set(nodes ${version_node})
   set(index 0)
   foreach(line IN LISTS lines)
     if(line MATCHES "^//" OR line STREQUAL "")
@@ -39,6 +47,14 @@ function(kelpanto_generate_export_table table dir version_node)
     set(kind "${CMAKE_MATCH_3}")
     set(rexx_name "${CMAKE_MATCH_4}")
     set(position "${CMAKE_MATCH_5}")
+    set(node "${version_node}")
+    if(NOT "${CMAKE_MATCH_7}" STREQUAL "")
+      set(node "${CMAKE_MATCH_7}")
+    endif()
+    if(NOT node IN_LIST nodes)
+      list(APPEND nodes ${node})
+    endif()
+    list(APPEND names_of_${node} ${name})
     if(ordinal IN_LIST ordinals OR name IN_LIST names)
       message(FATAL_ERROR "${table}: ordinal ${ordinal} or name ${name} appears twice")
     endif()
@@ -89,15 +105,29 @@ constexpr std::size_t kLoaderOrder[] = {${loader_order}};
 // Included by src/rexx/handlers.h after KELPANTO_REXX_HANDLER is defined.
 ${declarations}")
 
-  set(map "${version_node} {\n  global:\n")
+  set(map "")
   set(list_text "")
   set(uses "")
+  set(previous "")
+  foreach(node IN LISTS nodes)
+    if(NOT previous STREQUAL "")
+      string(APPEND map "\n")
+    endif()
+    string(APPEND map "${node} {\n  global:\n")
+    foreach(name IN LISTS names_of_${node})
+      string(APPEND map "    ${name};\n")
+      string(APPEND list_text "${name}@@${node}\n")
+    endforeach()
+    if(previous STREQUAL "")
+      string(APPEND map "  local:\n    *;\n};\n")
+    else()
+      string(APPEND map "} ${previous};\n")
+    endif()
+    set(previous ${node})
+  endforeach()
   foreach(name IN LISTS names)
-    string(APPEND map "    ${name};\n")
-    string(APPEND list_text "${name}\n")
     string(APPEND uses "  static_cast<void>(sizeof(&${name}));\n")
   endforeach()
-  string(APPEND map "  local:\n    *;\n};\n")
   file(CONFIGURE OUTPUT ${dir}/kelpanto.map @ONLY CONTENT "${map}")
   file(CONFIGURE OUTPUT ${dir}/exports.txt @ONLY CONTENT "${list_text}")
   file(CONFIGURE OUTPUT ${dir}/every_export_declared.cpp @ONLY CONTENT

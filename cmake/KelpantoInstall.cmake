@@ -9,7 +9,7 @@ include(CMakePackageConfigHelpers)
 # The command-line programs installed into bin/; each has a page in man/.
 set(KELPANTO_INSTALLED_TOOLS kelpanto_tool kelnodec kelsysinfo)
 
-# libkelpanto.so.1.3.0 with SONAME libkelpanto.so.1: the major number changes
+# libkelpanto.so.1.4.0 with SONAME libkelpanto.so.1: the major number changes
 # only when an export changes its arguments or results.
 set(KELPANTO_LIBRARY_VERSION ${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}.0)
 if(PROJECT_VERSION_PATCH MATCHES "^[0-9]+$")

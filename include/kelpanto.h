@@ -154,6 +154,39 @@ KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved
  * code (on Linux always the open error, 110: nothing is shut down). */
 KELPANTO_API uint32_t KELREBOOT(uint32_t first, uint32_t second);
 
+/* ---- Outbound (since 1.4, version node KELPANTO_1.4) --------------------- */
+
+/* Results of KELATTACHFILE, KELPOLLNODE and KELREQUESTFILES. */
+#define KELOUTBOUND_DONE 0
+#define KELOUTBOUND_BUSY 1         /* the node's busy flag is taken: nothing was touched */
+#define KELOUTBOUND_BAD_ARGUMENT 2 /* outbound, zone, address, flavour, file or name */
+#define KELOUTBOUND_NOT_WRITTEN 3  /* a folder, the flag or the file could not be written */
+
+/* Work for a Binkley-style mailer (binkd) in its outbound folder, whose
+ * default zone is zone (1 to 4095): that zone's nodes in outbound itself,
+ * the others in outbound.zzz beside it, a point in nnnnffff.pnt. address is
+ * zone:net/node[.point] (a trailing @domain is allowed and not used here).
+ * Each call takes the node's busy flag nnnnffff.bsy, appends in one synced
+ * write and removes the flag; when another program holds the flag the
+ * answer is 1 and nothing changes.
+ *
+ * KELATTACHFILE puts file (made absolute from the current folder) on a line
+ * of the node's flow file of flavour: "I", "C", "D", "N" or "H" or
+ * immediate, crash, direct, normal, hold (null or "" for normal); after is
+ * KEEP, DELETE or TRUNCATE, what the mailer does with the file once sent
+ * (null or "" for KEEP). A file that is not a regular file, a path with a
+ * line end or a trailing blank, or one over 4095 bytes gives 2.
+ * KELPOLLNODE makes the node's flow file of flavour exist (null or "" for
+ * direct) so that the mailer calls it; nothing in it is emptied.
+ * KELREQUESTFILES appends names (separated by blanks) to the node's .req,
+ * one a line, and polls it direct. */
+KELPANTO_API int32_t KELATTACHFILE(const char* outbound, int32_t zone, const char* address,
+                                   const char* file, const char* flavour, const char* after);
+KELPANTO_API int32_t KELPOLLNODE(const char* outbound, int32_t zone, const char* address,
+                                 const char* flavour);
+KELPANTO_API int32_t KELREQUESTFILES(const char* outbound, int32_t zone, const char* address,
+                                     const char* names);
+
 #ifdef __cplusplus
 }
 #endif

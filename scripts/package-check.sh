@@ -113,7 +113,7 @@ say RxKelCRC32('abc')
 say RxKelWildCardI('*.PKT', 'x.pkt')
 EOF
 out=$(cd "$run" && clean regina ./first.rexx 2>&1)
-[ "$out" = "$(printf '1.3\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
+[ "$out" = "$(printf '1.4\nCADBBE3D\nYES')" ] || fail "the README's first example said [$out]"
 
 # As a newcomer takes the tour: with no setting at all (the usage record in
 # the home folder), twice from one folder, from a terminal nobody types into
@@ -130,7 +130,7 @@ for time in 1 2; do
   status=$?
   [ "$status" -eq 124 ] && fail "the tour (run $time) hung"
   [ "$status" -eq 0 ] || { tail -n 20 "$run/tour.out"; fail "the tour (run $time) exited with $status"; }
-  grep -q "^Kelpanto 1.3 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
+  grep -q "^Kelpanto 1.4 loaded" "$run/tour.out" || { head "$run/tour.out"; fail "the tour's first line"; }
   grep -q "^Usage record $tour_home/.config/kelpanto/profile.ini: the loader has run $time time(s)" \
     "$run/tour.out" || { tail -n 5 "$run/tour.out"; fail "the tour's usage record (run $time)"; }
 done

@@ -19,6 +19,9 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/kelpanto-tour-profile.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 export LD_LIBRARY_PATH="$root/build/src${LD_LIBRARY_PATH:+:$LD_LIBRARY_PATH}"
+# Regina looks in this folder first, before its own module folder, where
+# installed packages keep theirs: the tour shows the library just built.
+export REGINA_ADDON_DIR="$root/build/src/regina"
 # The tour from the source tree counts its loads in a record of its own,
 # not in the user's.
 export KELPANTO_PROFILE="${KELPANTO_PROFILE:-$work/profile.ini}"

@@ -1,14 +1,16 @@
 #!/bin/sh
 # Compares the dynamic symbols a library defines with the export list the
-# build generated from the export table: the same names, each bound to the
-# exports' version node, and the node itself (which nm lists as a symbol
-# of its own) beside them.
+# build generated from the export table: the same names, each bound to its
+# version node, and each node itself (which nm lists as a symbol of its
+# own) beside them.
+# Usage: check_exports.sh LIBRARY EXPORT_LIST FIRST_NODE
 set -eu
 library=$1
 list=$2
 node=$3
-expected=$( (cat "$list"; echo "$node@@$node") | sed "/@@/!s/\$/@@$node/" | sort)
-actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed "s/^$node\$/$node@@$node/" | sort)
+nodes=$( (sed 's/.*@@//' "$list"; echo "$node") | sort -u)
+expected=$( (cat "$list"; for n in $nodes; do echo "$n@@$n"; done) | sort)
+actual=$(nm -D --defined-only "$library" | awk '{print $NF}' | sed '/@@/!s/^\(.*\)$/\1@@\1/' | sort)
 if [ "$expected" != "$actual" ]; then
   echo "exported symbols differ from the export table:"
   expected_file=$(mktemp "${TMPDIR:-/tmp}/kelpanto-expected.XXXXXX")
@@ -17,4 +19,4 @@ if [ "$expected" != "$actual" ]; then
   rm -f "$expected_file"
   exit 1
 fi
-echo "$(wc -l < "$list") exports match the table, all in $node"
+echo "$(wc -l < "$list") exports match the table, in the nodes" $nodes

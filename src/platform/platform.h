@@ -23,6 +23,9 @@ enum class OpenMode {
   readWrite,         // existing file, reading and updating
   createExclusive,   // new file for writing; fails with -EEXIST if any entry has the name
   createOrTruncate,  // file for writing, emptied if it exists
+  // File for writing at its end, created if missing and never emptied:
+  // every write lands after what is there, whoever else appends (O_APPEND).
+  createOrAppend,
   // File for writing, created if missing, never emptied, and never reached
   // through a symbolic link (-ELOOP): a lock beside a file, which a link
   // another user planted must not turn into the emptying of a file of theirs.
@@ -123,8 +126,8 @@ struct Operations {
   // Files. read, readEntry and readWrite open an existing regular file
   // only, and without waiting: a FIFO, a device or a folder is refused (-EISDIR for a
   // folder, -EINVAL for any other kind) before a byte is read.
-  // createOrTruncate and openOrCreate likewise refuse, without waiting, all
-  // but a regular file.
+  // createOrTruncate, createOrAppend and openOrCreate likewise refuse,
+  // without waiting, all but a regular file.
   int (*openFile)(const char* path, OpenMode mode, unsigned permissions) = required;
   int (*closeFile)(int fd) = required;
   long (*readFile)(int fd, void* buffer, std::size_t size) = required;
@@ -144,6 +147,9 @@ struct Operations {
   int (*preallocate)(int fd, std::uint64_t size) = required;
   // Puts the file's data and size on the disk (fsync).
   int (*syncFile)(int fd) = required;
+  // Cuts an open file back to size bytes (ftruncate): how an append that
+  // failed halfway takes its torn part back.
+  int (*truncateFile)(int fd, std::uint64_t size) = required;
   int (*lockFile)(int fd) = required;  // exclusive, waits; released by closeFile
   // Whether an input holds bytes not yet read, found without reading or
   // waiting: a regular file with bytes past its position, a pipe or socket
@@ -187,6 +193,8 @@ struct Operations {
   bool (*localTime)(std::int64_t seconds, LocalTime* out) = required;
   const char* (*environment)(const char* name) = required;
   int (*processId)() = required;
+  // The process's current directory as an absolute path (getcwd).
+  int (*currentDirectory)(std::string* path) = required;
   std::uint32_t (*effectiveUserId)() = required;  // whose rights the process uses
 
   // The hosting REXX interpreter's functions; where the process has no

@@ -18,6 +18,7 @@ int setPermissions(int fd, unsigned permissions);
 int setOwner(int fd, std::uint32_t owner, std::uint32_t group);
 int preallocate(int fd, std::uint64_t size);
 int syncFile(int fd);
+int truncateFile(int fd, std::uint64_t size);
 int lockFile(int fd);
 bool holdsUnreadInput(int fd);
 long copyFileRange(int in, int out, std::size_t size);
@@ -38,6 +39,7 @@ std::int64_t currentTime();
 bool localTime(std::int64_t seconds, LocalTime* out);
 const char* environment(const char* name);
 int processId();
+int currentDirectory(std::string* path);
 std::uint32_t effectiveUserId();
 
 unsigned long rexxRegisterFunctionDll(const char* name, const char* module, const char* entry);

@@ -1,7 +1,9 @@
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 #include "platform/posix.h"
 
@@ -25,6 +27,19 @@ bool localTime(std::int64_t seconds, LocalTime* out) {
 const char* environment(const char* name) { return std::getenv(name); }
 
 int processId() { return static_cast<int>(::getpid()); }
+
+int currentDirectory(std::string* path) {
+  std::string buffer(256, '\0');
+  for (;;) {
+    if (::getcwd(buffer.data(), buffer.size()) != nullptr) {
+      buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+      *path = std::move(buffer);
+      return 0;
+    }
+    if (errno != ERANGE) return -errno;
+    buffer.resize(buffer.size() * 2);  // too long for the buffer: try again with room
+  }
+}
 
 std::uint32_t effectiveUserId() { return static_cast<std::uint32_t>(::geteuid()); }
 

@@ -72,6 +72,9 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
     case OpenMode::createOrTruncate:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
+    case OpenMode::createOrAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
     case OpenMode::openOrCreate:
       flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
       break;
@@ -146,6 +149,10 @@ int preallocate(int fd, std::uint64_t size) {
 }
 
 int syncFile(int fd) { return ::fsync(fd) < 0 ? failure() : 0; }
+
+int truncateFile(int fd, std::uint64_t size) {
+  return ::ftruncate(fd, static_cast<off_t>(size)) < 0 ? failure() : 0;
+}
 
 int lockFile(int fd) { return ::flock(fd, LOCK_EX) < 0 ? failure() : 0; }
 

@@ -10,7 +10,7 @@ library.KELCRC32.argtypes = [ctypes.c_char_p]
 library.KELWILDCARDI.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
 failures = 0
 for what, actual, expected in [
-    ("version", library.KELPANTOVERSION(), 65539),
+    ("version", library.KELPANTOVERSION(), 65540),
     ("crc", library.KELCRC32(b"123456789"), 0x340BC6D9),
     ("wildcard", library.KELWILDCARDI(b"*.PKT", b"a.pkt"), 1),
     ("reboot", library.KELREBOOT(0, 0), 110),

@@ -27,6 +27,7 @@ check 'KELPANTO_EXPORT(12, KELMAXMSG, plain, "RxKelMaxMsg", 0)' 'have a REXX nam
 check 'KELPANTO_EXPORT(13, RXKELMAXMSG, rexx, "", 2)' 'have a REXX name'
 check 'KELPANTO_EXPORT(13, RXKELMAXMSG, rexx, "RxKelMaxMsg", 1)' 'loader position 1 appears twice'
 check 'KELPANTO_EXPORT(12, KELMAXMSG, plain, "", 2)' 'only REXX functions are registered'
+check 'KELPANTO_EXPORT(12, KELMAXMSG, plain, "", 0, 1.4)' 'not a row of the export table'
 
 printf '%s\n' "$good" > "$work/table.def"
 "$cmake" -DTABLE="$work/table.def" -DOUT="$work/out" -P "$here/generate.cmake"
@@ -43,5 +44,26 @@ if [ "$(cat "$work/out/kelpanto.map")" != "$expected" ]; then
 fi
 grep -q 'kLoaderOrder\[\] = {2};' "$work/out/include/rexx/export_table_data.h" ||
   { echo "FAIL: loader order of the good table"; failures=$((failures + 1)); }
+# Names added later go into a node of their own that inherits the first.
+printf '%s\n%s\n' "$good" 'KELPANTO_EXPORT(200, KELATTACHFILE, plain, "", 0, KELPANTO_10.0)' > "$work/table.def"
+"$cmake" -DTABLE="$work/table.def" -DOUT="$work/out" -P "$here/generate.cmake"
+expected='KELPANTO_9.9 {
+  global:
+    RXKELLOADFUNCS;
+    KELMSGINFO;
+    RXKELMSGINFO;
+  local:
+    *;
+};
+
+KELPANTO_10.0 {
+  global:
+    KELATTACHFILE;
+} KELPANTO_9.9;'
+if [ "$(cat "$work/out/kelpanto.map")" != "$expected" ]; then
+  echo "FAIL: linker script of a table with two nodes:"; cat "$work/out/kelpanto.map"; failures=$((failures + 1))
+fi
+grep -qx 'KELATTACHFILE@@KELPANTO_10.0' "$work/out/exports.txt" ||
+  { echo "FAIL: export list of a table with two nodes"; failures=$((failures + 1)); }
 [ "$failures" -eq 0 ] && echo "the generator refuses every bad row and reads the good table"
 [ "$failures" -eq 0 ]

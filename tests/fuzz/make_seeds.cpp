@@ -82,6 +82,18 @@ int main(int argc, char** argv) {
                              "2:50/",
                              "1:2/3.123456789012345678901234567890123456789012"};
   for (const char* a : addresses) seed("address", a);
+  // The outbound's readers: "0" an address, "1" a .try record, "2" a flow file.
+  const std::string outboundSeeds[] = {"02:50/20@fidonet",
+                                       "01:2/3.4",
+                                       "02:65536/1",
+                                       std::string("1\x01\x00\x00\x00\x0b"
+                                                   "CONNECT/BND",
+                                                   17),
+                                       std::string("1\x00\x00\x02\x00\x12"
+                                                   "Connection refused",
+                                                   24),
+                                       "2/a\n^/b\r\n#/c\n~/d\n!/e\n\n"};
+  for (const std::string& s : outboundSeeds) seed("outbound_names", s);
 
   const char* patterns[][2] = {
       {"*.txt", "a.txt.txt"}, {"a*b*c", "aXbYc"}, {"*?", "x"}, {"*b?d", "abcd"},

@@ -51,13 +51,13 @@ case "$mode" in
       finish
     fi
     lib=$(libdir)
-    [ -f "$lib/libkelpanto.so.1.3.0" ] || fail "no libkelpanto.so.1.3.0 in $lib"
-    [ "$(readlink "$lib/libkelpanto.so.1")" = libkelpanto.so.1.3.0 ] ||
-      fail "libkelpanto.so.1 is not a link to libkelpanto.so.1.3.0"
+    [ -f "$lib/libkelpanto.so.1.4.0" ] || fail "no libkelpanto.so.1.4.0 in $lib"
+    [ "$(readlink "$lib/libkelpanto.so.1")" = libkelpanto.so.1.4.0 ] ||
+      fail "libkelpanto.so.1 is not a link to libkelpanto.so.1.4.0"
     [ "$(readlink "$lib/libkelpanto.so")" = libkelpanto.so.1 ] ||
       fail "libkelpanto.so is not a link to libkelpanto.so.1"
-    [ "$(soname_of "$lib/libkelpanto.so.1.3.0")" = libkelpanto.so.1 ] ||
-      fail "SONAME is [$(soname_of "$lib/libkelpanto.so.1.3.0")], not libkelpanto.so.1"
+    [ "$(soname_of "$lib/libkelpanto.so.1.4.0")" = libkelpanto.so.1 ] ||
+      fail "SONAME is [$(soname_of "$lib/libkelpanto.so.1.4.0")], not libkelpanto.so.1"
     for file in include/kelpanto.h include/kelpanto_version.h bin/kelpanto bin/kelnodec bin/kelsysinfo \
                 share/man/man1/kelpanto.1 share/man/man1/kelnodec.1 share/man/man1/kelsysinfo.1 \
                 share/man/man3/kelpanto.3 share/man/man7/kelpanto.7; do
@@ -70,7 +70,7 @@ case "$mode" in
     lib=$(libdir)
     export PKG_CONFIG_PATH="$lib/pkgconfig"
     flags=$(pkg-config --cflags --libs kelpanto) || fail "pkg-config does not know kelpanto"
-    [ "$(pkg-config --modversion kelpanto)" = 1.3.0 ] || fail "pkg-config version is not 1.3.0"
+    [ "$(pkg-config --modversion kelpanto)" = 1.4.0 ] || fail "pkg-config version is not 1.4.0"
     libdir_variable=$(pkg-config --variable=libdir kelpanto)
     [ "$libdir_variable" = "$lib" ] || fail "libdir is $libdir_variable, not $lib"
     # shellcheck disable=SC2086 # the flags are words
@@ -96,7 +96,7 @@ case "$mode" in
     rm -rf "$work/consumer-cmake2"
     if cmake -S "$source_dir/consumer" -B "$work/consumer-cmake2" -DCMAKE_PREFIX_PATH="$prefix" "$@" \
          -DKELPANTO_WANTED=2.0 >/dev/null 2>&1; then
-      fail "find_package(Kelpanto 2.0) accepted version 1.3"
+      fail "find_package(Kelpanto 2.0) accepted version 1.4"
     fi
     ;;
   tools)
@@ -139,7 +139,7 @@ say RxKelpantoVersion() RxKelCRC32('abc')
 say RxFuncAdd('RxKelReboot', 'kelpanto', 'RxKelReboot')
 EOF
     out=$(KELPANTO_PROFILE="$work/profile.ini" REGINA_ADDON_DIR="$modules" run regina ./probe.rexx 2>&1)
-    expected=$(printf '0\n1.3 CADBBE3D\n0')
+    expected=$(printf '0\n1.4 CADBBE3D\n0')
     [ "$out" = "$expected" ] || fail "regina through the module links said [$out]"
     ;;
   *)

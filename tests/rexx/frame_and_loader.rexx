@@ -14,8 +14,8 @@ do i = 1 to words(names)
 end
 failures = failures + expect('RxKelReboot not registered', RxFuncQuery('RxKelReboot'), 1)
 
-failures = failures + expect('version', RxKelpantoVersion(), '1.3')
-failures = failures + expect('version with arguments', RxKelpantoVersion('a', 'b'), '1.3')
+failures = failures + expect('version', RxKelpantoVersion(), '1.4')
+failures = failures + expect('version with arguments', RxKelpantoVersion('a', 'b'), '1.4')
 
 failures = failures + expect('CRC no argument', callRc('RxKelCRC32()'), 40)
 failures = failures + expect('CRC two arguments', callRc("RxKelCRC32('a', 'b')"), 40)
@@ -24,20 +24,20 @@ failures = failures + expect('NUL ends an argument', RxKelCRC32('abc'||'00'x||'d
 failures = failures + expect('omitted pattern', RxKelWildCard(, 'abc'), 'NO')
 failures = failures + expect('QI answer', RxKelWildCardQI('*B?D', 'abcd'), 'YES')
 
-/* The usage record: first load 1.3 with count 1, a second load counts again. */
-failures = failures + expect('first load', profileValue(), '0100030001000000')
+/* The usage record: first load 1.4 with count 1, a second load counts again. */
+failures = failures + expect('first load', profileValue(), '0100040001000000')
 call RxKelLoadFuncs
-failures = failures + expect('second load', profileValue(), '0100030002000000')
+failures = failures + expect('second load', profileValue(), '0100040002000000')
 call writeProfile '[Other]' || '0a'x || 'keep=1' || '0a'x || '[Quenlor]' || '0a'x ||,
                   'Kelpanto=0000090029000000'
 call RxKelLoadFuncs
-failures = failures + expect('0.9 count 41 becomes 1.3 count 42', profileValue(),,
-                             '010003002A000000')
+failures = failures + expect('0.9 count 41 becomes 1.4 count 42', profileValue(),,
+                             '010004002A000000')
 failures = failures + expect('other keys kept', linein(profile(), 2), 'keep=1')
 call stream profile(), 'c', 'close'
-call writeProfile '[Quenlor]' || '0a'x || 'Kelpanto=01000300FFFFFFFF'
+call writeProfile '[Quenlor]' || '0a'x || 'Kelpanto=01000400FFFFFFFF'
 call RxKelLoadFuncs
-failures = failures + expect('count wraps', profileValue(), '0100030000000000')
+failures = failures + expect('count wraps', profileValue(), '0100040000000000')
 exit failures <> 0
 
 profile: return value('KELPANTO_PROFILE', , 'ENVIRONMENT')

@@ -73,7 +73,7 @@ class Picking(ToolTest):
                 r = run(KELNODEC, *args, self.path("NODELIST"))
                 self.assertEqual((r.code, r.out, r.err), (0, b"", b""))
         r = run(KELNODEC, "--version")
-        self.assertEqual((r.code, r.text), (0, "kelnodec 1.3\n"))
+        self.assertEqual((r.code, r.text), (0, "kelnodec 1.4\n"))
         r = run(KELNODEC, "-o", index)
         self.assertEqual(r.code, 2)
         self.assertIn("no nodelist given", r.errors)
@@ -203,7 +203,7 @@ class KelSysInfo(ToolTest):
         self.assertTrue(r.text.startswith("Usage: kelsysinfo DIRECTORY"))
         # The help once had the route backwards ("from DEST to ORIG").
         self.assertIn("to the address DEST from this system's address\nORIG", r.text)
-        self.assertEqual(run(KELSYSINFO, "--version").text, "kelsysinfo 1.3\n")
+        self.assertEqual(run(KELSYSINFO, "--version").text, "kelsysinfo 1.4\n")
         for args in ([], ["one"], ["a", "b", "c"], ["--frob", "a", "b"]):
             with self.subTest(args=args):
                 r = run(KELSYSINFO, *args)

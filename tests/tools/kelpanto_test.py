@@ -62,8 +62,8 @@ class Habits(ToolTest):
     def test_version(self):
         for args in (["--version"], ["-V"]):
             r = run(KELPANTO, *args)
-            self.assertEqual((r.code, r.text), (0, "kelpanto 1.3\n"))
-        self.assertEqual(run(KELPANTO, "version").text, "1.3\n")
+            self.assertEqual((r.code, r.text), (0, "kelpanto 1.4\n"))
+        self.assertEqual(run(KELPANTO, "version").text, "1.4\n")
 
     def test_usage_errors(self):
         cases = [

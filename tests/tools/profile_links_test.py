@@ -63,7 +63,7 @@ class PlantedProfile(ToolTest):
     def test_roots_own_link_is_followed_and_the_file_keeps_its_group(self):
         self.load()
         text, uid, gid, mode = self.victim_state()
-        self.assertIn("[Quenlor]\nKelpanto=01000300", text)
+        self.assertIn("[Quenlor]\nKelpanto=01000400", text)
         self.assertTrue(text.startswith("root's own lines\n"))
         self.assertEqual((uid, gid, mode), (0, 42, 0o640))
 

@@ -124,8 +124,16 @@ class Tour(ToolTest):
         self.assertEqual(os.listdir(self.cwd), [])
 
     def test_a_failed_step_fails_the_tour_and_keeps_its_folder(self):
-        # Without the tools on the PATH every shell step fails.
-        env = self.environment(PATH=os.path.dirname(REGINA) + os.pathsep + "/bin")
+        # Without the tools on the PATH every shell step fails. The PATH is
+        # a folder of the system's commands without Kelpanto's: where the
+        # packages are installed, /usr/bin holds the tools too.
+        bin_folder = self.folder("bin")
+        for system_folder in ("/usr/bin", "/bin"):
+            for name in os.listdir(system_folder):
+                link = os.path.join(bin_folder, name)
+                if name not in ("kelpanto", "kelnodec", "kelsysinfo") and not os.path.lexists(link):
+                    os.symlink(os.path.join(system_folder, name), link)
+        env = self.environment(PATH=bin_folder)
         code, out = self.tour(EXAMPLES, env=env)
         self.assertEqual(code, 1, out)
         self.assertIn("** this step failed: no such command", out)

@@ -208,14 +208,14 @@ class ReplaceThroughLinks : public ::testing::Test {
 };
 
 TEST_F(ReplaceThroughLinks, ProfileBehindALinkKeepsCounting) {
-  writeFile(target_, "; mine\n[Quenlor]\nKelpanto=0100030005000000\n");
+  writeFile(target_, "; mine\n[Quenlor]\nKelpanto=0100040005000000\n");
   fs::permissions(target_, fs::perms(0600));
   fs::create_symlink("../config/profile.ini", link_);  // relative, from the link's folder
   ::setenv("KELPANTO_PROFILE", link_.c_str(), 1);
   rexx::countLoad();
   ::unsetenv("KELPANTO_PROFILE");
   EXPECT_TRUE(fs::is_symlink(link_));
-  EXPECT_EQ(readFile(target_), "; mine\n[Quenlor]\nKelpanto=0100030006000000\n");
+  EXPECT_EQ(readFile(target_), "; mine\n[Quenlor]\nKelpanto=0100040006000000\n");
   EXPECT_EQ(bits(target_), fs::perms(0600));
   // The new file and its lock were made beside the target, not the link.
   EXPECT_TRUE(fs::exists(target_ + ".lock"));

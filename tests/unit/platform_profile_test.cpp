@@ -66,20 +66,20 @@ class ProfileTest : public ::testing::Test {
 
 TEST_F(ProfileTest, UsageRecordCases) {
   kelpanto::rexx::countLoad();
-  EXPECT_EQ(record(), "0100030001000000");  // first run, folders made as needed
+  EXPECT_EQ(record(), "0100040001000000");  // first run, folders made as needed
 
   writeFile(path_, "[Mine]\nx=1\n[Quenlor]\nKelpanto=0000090029000000\nmore=2\n");
   kelpanto::rexx::countLoad();
-  EXPECT_EQ(record(), "010003002A000000");
-  EXPECT_EQ(readFile(path_), "[Mine]\nx=1\n[Quenlor]\nKelpanto=010003002A000000\nmore=2\n");
+  EXPECT_EQ(record(), "010004002A000000");
+  EXPECT_EQ(readFile(path_), "[Mine]\nx=1\n[Quenlor]\nKelpanto=010004002A000000\nmore=2\n");
 
-  writeFile(path_, "[Quenlor]\nKelpanto=01000300FFFFFFFF\n");
+  writeFile(path_, "[Quenlor]\nKelpanto=01000400FFFFFFFF\n");
   kelpanto::rexx::countLoad();
-  EXPECT_EQ(record(), "0100030000000000");
+  EXPECT_EQ(record(), "0100040000000000");
 
   writeFile(path_, "[Quenlor]\nKelpanto=garbage\n");  // unreadable data counts from zero
   kelpanto::rexx::countLoad();
-  EXPECT_EQ(record(), "0100030001000000");
+  EXPECT_EQ(record(), "0100040001000000");
 }
 
 TEST_F(ProfileTest, FailedWriteLeavesTheOldFileWhole) {
@@ -113,7 +113,7 @@ TEST_F(ProfileTest, ConcurrentLoadsAreAllCounted) {
     ::waitpid(child, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   }
-  EXPECT_EQ(record(), "01000300C9000000");  // 1 + 8 * 25 = 201
+  EXPECT_EQ(record(), "01000400C9000000");  // 1 + 8 * 25 = 201
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "nodelist/node_lookup.h"
 #include "nodelist/nodelist_compiler.h"
 #include "platform/platform.h"
+#include "rexx/export_table.h"
 #include "rexx/usage_record.h"
 #include "test_support.h"
 
@@ -175,7 +176,7 @@ TEST_F(SpecialFiles, ProfileOrLockThatIsAFifoIsLeftAlone) {
           });
       RXSTRING result{0, nullptr};
       RXKELLOADFUNCS("RXKELLOADFUNCS", 0, nullptr, "SESSION", &result);
-      return registered == 13;
+      return registered == static_cast<int>(rexx::loaderList().size());
     })) << fifoName;
     EXPECT_TRUE(isFifo(fifoName)) << fifoName;
     fs::remove(fifoName);

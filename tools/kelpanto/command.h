@@ -86,5 +86,9 @@ extern const Command kCrc32Command;
 extern const Command kMatchCommand;
 extern const Command kSysInfoCommand;
 extern const Command kVersionCommand;
+extern const Command kAttachCommand;
+extern const Command kPollCommand;
+extern const Command kRequestCommand;
+extern const Command kOutboundCommand;
 
 }  // namespace kelpanto::cli

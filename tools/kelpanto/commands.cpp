@@ -8,7 +8,8 @@ std::span<const Command> commands() {
   static const std::reference_wrapper<const Command> kTable[] = {
       kSendCommand,  kInfoCommand,    kListCommand,     kExportCommand,   kMaxMsgCommand,
       kPlaceCommand, kNodeCommand,    kNodeInfoCommand, kNodediffCommand, kCrc32Command,
-      kMatchCommand, kSysInfoCommand, kVersionCommand};
+      kMatchCommand, kSysInfoCommand, kVersionCommand, kAttachCommand,   kPollCommand,
+      kRequestCommand, kOutboundCommand};
   static const std::vector<Command> kCommands(std::begin(kTable), std::end(kTable));
   return kCommands;
 }

@@ -10,7 +10,7 @@ int main(void) {
   int match = KELWILDCARDI("*.PKT", "inbound.pkt");
   printf("version %u.%u, CRC %08X, match %d\n", (unsigned)(version >> 16),
          (unsigned)(version & 0xFFFF), (unsigned)crc, match);
-  return version == 65539 && crc == 0xCADBBE3D && match == KELWILDCARD_MATCH &&
+  return version == 65540 && crc == 0xCADBBE3D && match == KELWILDCARD_MATCH &&
                  KELMAXMSG("no/such/folder") == KELMAXMSG_UNREADABLE
              ? 0
              : 1;

@@ -1,0 +1,84 @@
+#include "outbound_target.h"
+
+#include "outbound/node_address.h"
+
+namespace kelpanto::cli {
+
+namespace {
+
+bool readNumber(const std::string& text, long limit, long* value) {
+  if (text.empty() || text.size() > 9) return false;
+  long number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  if (number > limit) return false;
+  *value = number;
+  return true;
+}
+
+}  // namespace
+
+int OutboundChoice::read(const Command& command, const Arguments& arguments) {
+  bool folder = arguments.has("outbound"), zone = arguments.has("zone");
+  if (folder != zone) return usageError(command, "--outbound and --zone go together");
+  if (folder && arguments.has("binkd-config"))
+    return usageError(command, "--binkd-config or --outbound, not both");
+  if (folder) {
+    long value = 0;
+    if (!readNumber(arguments.value("zone"), outbound::kHighestZone, &value) || value == 0)
+      return usageError(command, "the zone must be a number from 1 to 4095");
+    if (arguments.value("outbound").empty()) return usageError(command, "an empty --outbound");
+    given_ = true;
+    outbound_ = {arguments.value("outbound"), static_cast<std::uint16_t>(value)};
+    return -1;
+  }
+  configPath_ = arguments.value("binkd-config", kDefaultBinkdConfig);
+  std::string problem;
+  if (!readBinkdConfig(configPath_, &config_, &problem)) {
+    complain(command, problem + " (or give --outbound DIR --zone Z)");
+    return kFailed;
+  }
+  return -1;
+}
+
+const outbound::Outbound* OutboundChoice::outboundFor(const Command& command,
+                                                      const std::string& domain) const {
+  // The outbound named on the command line serves every domain.
+  if (given_) return &outbound_;
+  const outbound::Outbound* found = config_.outboundOf(domain);
+  if (found == nullptr) complain(command, configPath_ + ": no domain " + domain);
+  return found;
+}
+
+std::vector<outbound::Outbound> OutboundChoice::all() const {
+  if (given_) return {outbound_};
+  std::vector<outbound::Outbound> outbounds;
+  for (const BinkdDomain& domain : config_.domains)
+    if (domain.aliasFor.empty()) outbounds.push_back(domain.outbound);
+  return outbounds;
+}
+
+bool readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
+                 std::string* domain) {
+  if (outbound::parseNodeAddress(text.c_str(), address, domain)) {
+    if (address->zone <= outbound::kHighestZone) return true;
+    usageError(command, text + ": zones above 4095 have no outbound folder");
+    return false;
+  }
+  usageError(command, "not an address: " + text + " (zone:net/node[.point][@domain])");
+  return false;
+}
+
+long readWait(const Command& command, const Arguments& arguments) {
+  if (!arguments.has("wait")) return 0;
+  long seconds = 0;
+  if (!readNumber(arguments.value("wait"), 86400, &seconds)) {
+    usageError(command, "--wait takes a number of seconds, at most 86400");
+    return -1;
+  }
+  return seconds;
+}
+
+}  // namespace kelpanto::cli
