@@ -84,18 +84,21 @@ const char* describeNetmailStatus(NetmailStatus status) {
 
 NetmailStatus prepareNetmail(const NetmailRequest& request, PreparedNetmail* message) {
   message->bits = bitsFromLetters(request.attributeLetters);
-  message->dest.parse(request.destAddress);
-  message->orig.parse(request.origAddress);
-  if (message->dest.zone == 0) return NetmailStatus::badDestination;
-  if (message->orig.zone == 0) return NetmailStatus::badOrigin;
+  // Read whole: a mistyped number or a stray word must not mail another node.
+  FtnAddress::Reading dest = message->dest.parseWhole(request.destAddress);
+  FtnAddress::Reading orig = message->orig.parseWhole(request.origAddress);
+  if (dest != FtnAddress::Reading::ok) return NetmailStatus::badDestination;
+  if (orig != FtnAddress::Reading::ok) return NetmailStatus::badOrigin;
   NetmailStatus taken = takeBody(request.body, request.bodySource, message->text);
   if (taken != NetmailStatus::written) return taken;
   // 0x8D is the soft carriage return of stored message text, which readers
   // drop or break the line at. In code page 866 the same byte is the
   // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
-  // looks the same and survives every reader.
-  for (char& c : message->text)
-    if (c == '\x8D') c = 'H';
+  // looks the same and survives every reader. Looked for with find (a
+  // memchr), which is many times faster than a loop over a long text's bytes.
+  std::string& text = message->text;
+  for (std::size_t at = text.find('\x8D'); at != std::string::npos; at = text.find('\x8D', at + 1))
+    text[at] = 'H';
   return NetmailStatus::written;
 }
 

@@ -171,7 +171,7 @@ bool readFirstMember(const std::string& archivePath, std::string* memberName, st
   if (!readMember(reader.get(), bytes, static_cast<std::size_t>(maxBytes), &more, error))
     return false;
   if (more) {
-    *error = *memberName + " in the archive is larger than " + std::to_string(maxBytes) + " bytes";
+    *error = *memberName + " in the archive is larger than " + mebibytes(maxBytes);
     return false;
   }
   return true;
