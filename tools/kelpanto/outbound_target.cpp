@@ -44,11 +44,13 @@ int OutboundChoice::read(const Command& command, const Arguments& arguments) {
 }
 
 const outbound::Outbound* OutboundChoice::outboundFor(const Command& command,
+                                                      const msgbase::FtnAddress& address,
                                                       const std::string& domain) const {
   // The outbound named on the command line serves every domain.
   if (given_) return &outbound_;
-  const outbound::Outbound* found = config_.outboundOf(domain);
-  if (found == nullptr) complain(command, configPath_ + ": no domain " + domain);
+  std::string chosen = domain.empty() ? config_.domainFor(address.zone) : domain;
+  const outbound::Outbound* found = config_.outboundOf(chosen);
+  if (found == nullptr) complain(command, configPath_ + ": no domain " + chosen);
   return found;
 }
 
