@@ -8,6 +8,7 @@
 #include "command.h"
 #include "outbound/outbound_queue.h"
 #include "outbound_target.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -41,18 +42,20 @@ int answer(const Command& command, const std::string& address, OutboundStatus st
     case OutboundStatus::done:
       return kDone;
     case OutboundStatus::busy:
-      complain(command, address + ": busy: another program holds the node's flag (try --wait)");
+      complain(command, terminalText(address) +
+                            ": busy: another program holds the node's flag (try --wait)");
       return kFailed;
     case OutboundStatus::badFlavour:
     case OutboundStatus::badAddress:
     case OutboundStatus::badZone:
     case OutboundStatus::badOutbound:
-      return usageError(command, address + ": " + problem);
+      return usageError(command, terminalText(address + ": " + problem));
     case OutboundStatus::badPath:
     case OutboundStatus::notWritten:
       break;
   }
-  complain(command, problem);
+  // The reason names the file as it was given, line ends and all.
+  complain(command, terminalText(problem));
   return kFailed;
 }
 

@@ -1,6 +1,7 @@
 #include "outbound_target.h"
 
 #include "outbound/node_address.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -66,10 +67,11 @@ bool readAddress(const Command& command, const std::string& text, msgbase::FtnAd
                  std::string* domain) {
   if (outbound::parseNodeAddress(text.c_str(), address, domain)) {
     if (address->zone <= outbound::kHighestZone) return true;
-    usageError(command, text + ": zones above 4095 have no outbound folder");
+    usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
     return false;
   }
-  usageError(command, "not an address: " + text + " (zone:net/node[.point][@domain])");
+  usageError(command,
+             "not an address: " + terminalText(text) + " (zone:net/node[.point][@domain])");
   return false;
 }
 
