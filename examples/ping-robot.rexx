@@ -17,6 +17,12 @@ end
 if name = '' then name = 'PingRobot'
 call RxFuncAdd 'RxKelLoadFuncs', 'KELPANTO', 'RxKelLoadFuncs'
 call RxKelLoadFuncs
+/* A message without INTL line (a tosser writes none for mail within a
+   zone) is read in KELPANTO_ZONE; unless the sysop set it, that is the
+   robot's own zone, so that a robot in zone 1 reads 1:229/100, not 2:229/100. */
+parse var address zone ':' .
+if value('KELPANTO_ZONE', , 'ENVIRONMENT') = '' & datatype(zone, 'W') then
+  call value 'KELPANTO_ZONE', zone + 0, 'ENVIRONMENT'
 
 highest = RxKelMaxMsg(folder)
 if highest < 0 then do

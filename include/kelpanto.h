@@ -81,7 +81,8 @@ KELPANTO_API int32_t KELWILDCARDQI(const char* pattern, const char* string);
  * fromName 37 bytes, subject 73, msgId 50, programId 100, destAddress and
  * origAddress 24, attributes 32. Returns 0 when read, 1 when the file cannot
  * be opened for update or is shorter than a header, 2 without memory; on a
- * nonzero result no buffer is touched. */
+ * nonzero result no buffer is touched. A message without INTL line is read
+ * in the zone of $KELPANTO_ZONE (1 to 32767), else 2. */
 KELPANTO_API int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName, char* subject,
                                 char* msgId, char* programId, char* destAddress, char* origAddress,
                                 char* attributes);
@@ -95,9 +96,12 @@ KELPANTO_API int32_t KELMAXMSG(const char* directory);
 
 /* Writes a new netmail message as the next "N.msg" of directory and returns
  * its path (valid and unchanged until the next successful call on the same
- * thread), or null when no message was written. Threads may call it at
- * once; no two messages of a process share a MSGID serial. body names a
- * file whose content is the text, or else is the text itself. */
+ * thread), or null when no message was written. Both addresses are read
+ * whole: a number over 65535, zone 0 or text after the address refuses it.
+ * Threads may call it at once; no two messages of a process, nor of
+ * processes sharing a MSGID sequencer ($KELPANTO_SEQUENCER, else beside the
+ * usage record), share a serial. body names a file whose content is the
+ * text, or else is the text itself. */
 KELPANTO_API const char* KELSENDMAIL(const char* directory, const char* toName,
                                      const char* fromName, const char* destAddress,
                                      const char* origAddress, const char* subject,
@@ -133,14 +137,14 @@ KELPANTO_API int32_t KELMOVEFILETO(const char* source, const char* targetDir);
 
 /* Results of KELPANTOSENDSYSINFO. */
 #define KELPANTOSENDSYSINFO_MAILED 0
-#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* fewer than three words, or a word over 39 */
+#define KELPANTOSENDSYSINFO_BAD_ROUTE 1 /* not exactly three words, or a word over 39 */
 #define KELPANTOSENDSYSINFO_NO_MEMORY 2
 #define KELPANTOSENDSYSINFO_NO_SYSTEM_VALUES 3
 #define KELPANTOSENDSYSINFO_NOT_WRITTEN 4
 
 /* Mails a report on the machine as netmail into directory. route holds
  * three words: destination address, origin address, attribute letters.
- * 0 mailed, 1 route has fewer than three words, 2 no memory, 3 the system
+ * 0 mailed, 1 route is not exactly three words, 2 no memory, 3 the system
  * values could not be read, 4 the message could not be written. */
 KELPANTO_API int32_t KELPANTOSENDSYSINFO(const char* directory, int32_t reserved,
                                          const char* route);

@@ -135,7 +135,10 @@ for time in 1 2; do
     "$run/tour.out" || { tail -n 5 "$run/tour.out"; fail "the tour's usage record (run $time)"; }
 done
 exec 8<&-
-stray=$(find "$run/tour" "$run/tmp" "$tour_home" ! -type d ! -name 'profile.ini*')
+# The usage record and the MSGID sequencer beside it are the library's own
+# state of the user; anything else is a file the tour forgot.
+stray=$(find "$run/tour" "$run/tmp" "$tour_home" ! -type d ! -name 'profile.ini*' \
+  ! -path "$tour_home/.config/kelpanto/msgid-sequencer")
 [ -z "$stray" ] || fail "the tour left files behind: $stray"
 
 echo "== the example scripts"

@@ -65,6 +65,68 @@ void FtnAddress::parse(const char* text) {
   point = runs == 4 ? numbers[3] : 0;
 }
 
+FtnAddress::Reading FtnAddress::parseWhole(const char* text) {
+  zone = net = node = point = 0;
+  if (text == nullptr) return Reading::absent;
+  while (text::isAsciiSpace(*text)) ++text;
+  if (*text == 0) return Reading::absent;
+
+  // Read here rather than through readRun, which keeps only the low 16
+  // bits: every number must be seen whole to be refused.
+  std::uint32_t numbers[4] = {0, 0, 0, 0};
+  static constexpr char kSeparators[] = {':', '/', '.'};
+  bool tooLarge = false;
+  int runs = 0;
+  const char* p = text;
+  while (runs < 4) {
+    const char* q = p;
+    if (runs > 0) {
+      if (*q != kSeparators[runs - 1]) break;
+      ++q;
+    }
+    if (*q < '0' || *q > '9') break;
+    std::uint32_t number = 0;
+    for (; *q >= '0' && *q <= '9'; ++q) {
+      number = number * 10 + static_cast<std::uint32_t>(*q - '0');
+      if (number > 0xFFFF) {
+        tooLarge = true;
+        number = 0x10000;  // stays above the limit without overflowing
+      }
+    }
+    numbers[runs++] = number;
+    p = q;
+  }
+  if (runs < 3) return Reading::notAnAddress;
+  const char* rest = p;
+  while (text::isAsciiSpace(*rest)) ++rest;
+  if (*rest != 0) return Reading::trailingText;
+  if (tooLarge) return Reading::numberTooLarge;
+  if (numbers[0] == 0) return Reading::zoneZero;
+  zone = static_cast<std::uint16_t>(numbers[0]);
+  net = static_cast<std::uint16_t>(numbers[1]);
+  node = static_cast<std::uint16_t>(numbers[2]);
+  point = static_cast<std::uint16_t>(numbers[3]);
+  return Reading::ok;
+}
+
+const char* FtnAddress::describe(Reading reading) {
+  switch (reading) {
+    case Reading::ok:
+      return "an address";
+    case Reading::absent:
+      return "not an address: none is given";
+    case Reading::notAnAddress:
+      return "not an address with a zone (zone:net/node)";
+    case Reading::numberTooLarge:
+      return "not an address: a number is over 65535";
+    case Reading::trailingText:
+      return "not an address: text follows zone:net/node.point";
+    case Reading::zoneZero:
+      return "not an address: zone 0 is no zone";
+  }
+  return "not an address";
+}
+
 FtnAddress::Text FtnAddress::text() const {
   // Written by hand: readers format two addresses per message, and printf's
   // machinery costs more than the rest of reading a short message.

@@ -27,6 +27,24 @@ class FtnAddress {
   // more than 39 digits is not read as a number: it ends the address there.
   void parse(const char* text);
 
+  // A caller's address, which must be one and nothing else, where parse()
+  // keeps the lenient rule of addresses read from stored messages: a number
+  // over 65535 or text after the address would otherwise reach another node.
+  // Leading and trailing white space is allowed; on anything but ok the
+  // address is 0:0/0.0.
+  enum class Reading {
+    ok,
+    absent,          // null, or nothing but white space
+    notAnAddress,    // no zone:net/node at the start
+    numberTooLarge,  // one of the numbers is over 65535
+    trailingText,    // something other than white space follows the address
+    zoneZero,        // zone 0, which stands for no address
+  };
+  Reading parseWhole(const char* text);
+  // What a text is, in a sysop's words, to follow "... is": "not an address:
+  // a number is over 65535".
+  static const char* describe(Reading reading);
+
   // Five digits for each of the four numbers and three separators.
   static constexpr std::size_t kMaxTextLength = 23;  // 65535:65535/65535.65535
 

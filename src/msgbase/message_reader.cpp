@@ -213,10 +213,14 @@ std::string_view msgIdText(const Kludges& kludges, char (&out)[kMaxMsgIdText]) {
   const char* p = kludges.after(Kludges::msgId);
   if (p == nullptr) return {};
   while (*p == ' ') ++p;
+  // The text is the line's: it ends at the CR (or a NUL, or the 0x01 of a
+  // kludge run in without one), so a short or missing serial never takes
+  // the next line's bytes with it.
+  auto endsLine = [](char c) { return c == 0 || c == '\r' || c == '\x01'; };
   std::size_t n = 0;
-  while (n < kMaxMsgIdText && p[n] != 0 && p[n] != ' ' && p[n] != '\x01') ++n;
+  while (n < kMaxMsgIdText && !endsLine(p[n]) && p[n] != ' ') ++n;
   while (n < kMaxMsgIdText && p[n] == ' ') ++n;
-  for (int i = 0; i < 8 && n < kMaxMsgIdText && p[n] != 0; ++i) ++n;
+  for (int i = 0; i < 8 && n < kMaxMsgIdText && !endsLine(p[n]); ++i) ++n;
   std::memcpy(out, p, n);
   return {out, n};
 }
@@ -232,6 +236,22 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 }
 
 }  // namespace
+
+std::uint16_t readZoneNumber(const char* text) {
+  if (text == nullptr || *text == 0) return 0;
+  unsigned zone = 0;
+  for (const char* p = text; *p != 0; ++p) {
+    if (*p < '0' || *p > '9') return 0;
+    zone = zone * 10 + static_cast<unsigned>(*p - '0');
+    if (zone > kMaxSystemZone) return 0;
+  }
+  return static_cast<std::uint16_t>(zone);
+}
+
+std::uint16_t systemZone() {
+  std::uint16_t zone = readZoneNumber(platform::operations().environment("KELPANTO_ZONE"));
+  return zone != 0 ? zone : kDefaultZone;
+}
 
 ReadStatus readMessageView(const char* fileName, MessageView* view, const ReadOptions& options) {
   if (fileName == nullptr) return ReadStatus::cannotOpen;

@@ -19,6 +19,18 @@ inline constexpr std::size_t kMaxBodyRead = 64000;
 inline constexpr std::size_t kMaxMsgIdText = 49;
 inline constexpr std::size_t kMaxProgramIdText = 99;
 inline constexpr std::uint16_t kDefaultZone = 2;
+// The largest zone a sysop can name as the system's own.
+inline constexpr std::uint16_t kMaxSystemZone = 32767;
+
+// A zone as a sysop writes it: decimal digits only, 1 to kMaxSystemZone;
+// 0 for any other text (or null).
+std::uint16_t readZoneNumber(const char* text);
+
+// The zone of a message without INTL line: the system's own, from
+// KELPANTO_ZONE, for a sysop outside zone 2 (where such messages are mail
+// within the zone); kDefaultZone when it is unset or not such a number.
+// Read at each call, so a script that sets the variable sees it at once.
+std::uint16_t systemZone();
 
 enum class ReadStatus {
   ok = 0,

@@ -41,6 +41,7 @@ extern "C" int32_t KELMSGINFO(const char* fileName, char* toName, char* fromName
   try {
     MessageView view;
     ReadOptions options;
+    options.defaultZone = kelpanto::msgbase::systemZone();
     options.wantMsgId = msgId != nullptr;
     options.wantProgramId = programId != nullptr;
     ReadStatus status = kelpanto::msgbase::readMessageView(fileName, &view, options);
@@ -72,6 +73,7 @@ extern "C" unsigned long RXKELMSGINFO(const char*, unsigned long argc, RXSTRING*
   try {
     MessageView view;
     ReadOptions options;
+    options.defaultZone = kelpanto::msgbase::systemZone();
     options.wantMsgId = options.wantProgramId = false;
     // Without a stem there is nowhere to put the answer: nothing is read.
     if (stem != nullptr &&
@@ -82,8 +84,7 @@ extern "C" unsigned long RXKELMSGINFO(const char*, unsigned long argc, RXSTRING*
       LetterText letters(view.bits);
       const std::string_view values[] = {view.toName, view.fromName, view.subject,
                                          dest.view(), orig.view(),   letters.view()};
-      kelpanto::rexx::setStemVariables(stem, kTails, values);
-      ok = true;
+      ok = kelpanto::rexx::setStemVariables(stem, kTails, values);
     }
   } catch (...) {
     ok = false;

@@ -13,8 +13,8 @@ namespace kelpanto::msgbase {
 
 enum class NetmailStatus {
   written,
-  badDestination,  // the destination does not read as an address with a zone
-  badOrigin,       // the origin does not read as an address with a zone
+  badDestination,  // the destination does not read whole as an address with a zone
+  badOrigin,       // the origin does not read whole as an address with a zone
   unreadableBody,  // the body file could not be read
   textTooLong,     // a text given as such does not fit the text buffer with its NUL
   noNumberLeft,    // every number up to the largest 32-bit one is taken

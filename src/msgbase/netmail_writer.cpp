@@ -84,10 +84,11 @@ const char* describeNetmailStatus(NetmailStatus status) {
 
 NetmailStatus prepareNetmail(const NetmailRequest& request, PreparedNetmail* message) {
   message->bits = bitsFromLetters(request.attributeLetters);
-  message->dest.parse(request.destAddress);
-  message->orig.parse(request.origAddress);
-  if (message->dest.zone == 0) return NetmailStatus::badDestination;
-  if (message->orig.zone == 0) return NetmailStatus::badOrigin;
+  // Read whole: a mistyped number or a stray word must not mail another node.
+  FtnAddress::Reading dest = message->dest.parseWhole(request.destAddress);
+  FtnAddress::Reading orig = message->orig.parseWhole(request.origAddress);
+  if (dest != FtnAddress::Reading::ok) return NetmailStatus::badDestination;
+  if (orig != FtnAddress::Reading::ok) return NetmailStatus::badOrigin;
   NetmailStatus taken = takeBody(request.body, request.bodySource, message->text);
   if (taken != NetmailStatus::written) return taken;
   // 0x8D is the soft carriage return of stored message text, which readers

@@ -1,26 +1,61 @@
 #include "msgbase/numbering.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cstring>
+#include <mutex>
 
 #include "msgbase/decimal_scan.h"
+#include "msgbase/msgid_sequencer.h"
 #include "platform/platform.h"
 
 namespace kelpanto::msgbase {
 
 namespace {
 
-// Per process, as the library's data is: every process counts on its own,
-// and its threads share the one counter.
-std::atomic<std::uint32_t> msgIdSerial{0};
+// The serials of this process: the one taken last (0 in a fresh process)
+// and the block claimed from the sequencer that the next ones come from.
+// One lock for all three, shared by every thread; it is taken once per
+// message and held across a claim, which only the first message of each
+// block makes.
+struct SerialCounter {
+  std::mutex lock;
+  std::uint32_t last = 0;
+  std::uint32_t blockFirst = 0;
+  std::uint64_t blockEnd = 0;  // 0: no block claimed yet
+};
 
-// The serial that follows current. 0 is the fresh counter, and a counter that
-// wrapped round to 0 starts again too: both are seeded from the clock, whose
-// top 8 bits are lost.
-std::uint32_t serialAfter(std::uint32_t current) {
-  if (current != 0 && current + 1 != 0) return current + 1;
+SerialCounter counter;
+
+// A block holds one second's worth of the clock's serials: few enough that
+// processes which write one message each stay near the clock, many enough
+// that a long batch asks the sequencer only once in 256 messages.
+constexpr std::uint32_t kSerialBlockSize = 256;
+
+// The design's first serial: the clock in seconds times 256, whose top 8
+// bits are lost.
+std::uint32_t clockSerial() {
   auto seconds = static_cast<std::uint64_t>(platform::operations().currentTime());
   return static_cast<std::uint32_t>(seconds << 8);
+}
+
+// Where the serial after last would come from: last + 1, unless that leaves
+// the block (or there is none) or wraps round to 0, which both start from
+// the clock again as a fresh process does.
+std::uint32_t wantedAfter(std::uint32_t last) {
+  return last != 0 && last + 1 != 0 ? last + 1 : clockSerial();
+}
+
+// The serial after the counter's last one, from the process's own block
+// while it lasts. A serial given back below the block's start (the first
+// message of a block that failed) is taken again from that start.
+std::uint32_t takeSerial(SerialCounter& c) {
+  std::uint64_t next = std::uint64_t{c.last} + 1;
+  if (next < c.blockEnd)
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(next, c.blockFirst));
+  SerialBlock block = claimSerialBlock(wantedAfter(c.last), kSerialBlockSize);
+  c.blockFirst = block.first;
+  c.blockEnd = block.end;
+  return block.first;
 }
 
 struct Scan {
@@ -65,20 +100,35 @@ std::int64_t nextMessageNumber(const char* directory) {
   return highest < 0 ? 1 : std::int64_t{highest} + 1;
 }
 
-std::uint32_t upcomingMsgIdSerial() { return serialAfter(msgIdSerial.load()); }
+std::uint32_t upcomingMsgIdSerial() {
+  std::lock_guard<std::mutex> guard(counter.lock);
+  std::uint64_t next = std::uint64_t{counter.last} + 1;
+  if (next < counter.blockEnd)
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(next, counter.blockFirst));
+  return peekSerialBlock(wantedAfter(counter.last));
+}
 
-MsgIdSerialClaim::MsgIdSerialClaim() : previous_(msgIdSerial.load()) {
-  do serial_ = serialAfter(previous_);
-  while (!msgIdSerial.compare_exchange_weak(previous_, serial_));
+MsgIdSerialClaim::MsgIdSerialClaim() {
+  std::lock_guard<std::mutex> guard(counter.lock);
+  previous_ = counter.last;
+  serial_ = counter.last = takeSerial(counter);
 }
 
 MsgIdSerialClaim::~MsgIdSerialClaim() {
+  if (kept_) return;
   // Only while the counter still stands at our serial: a serial another
   // thread took since stays taken, and ours becomes a gap.
-  std::uint32_t expected = serial_;
-  if (!kept_) msgIdSerial.compare_exchange_strong(expected, previous_);
+  std::lock_guard<std::mutex> guard(counter.lock);
+  if (counter.last == serial_) counter.last = previous_;
 }
 
-void commitMsgIdSerial(std::uint32_t serial) { msgIdSerial.store(serial); }
+void commitMsgIdSerial(std::uint32_t serial) {
+  std::lock_guard<std::mutex> guard(counter.lock);
+  counter.last = serial;
+  // As after a fork or in a fresh process: the next serial asks the
+  // sequencer again.
+  counter.blockFirst = 0;
+  counter.blockEnd = 0;
+}
 
 }  // namespace kelpanto::msgbase

@@ -30,9 +30,13 @@ std::int32_t highestMessageNumber(const char* directory);
 std::int64_t nextMessageNumber(const char* directory);
 
 // MSGID serials: the clock in seconds times 256 for the first message of
-// the process, then one more each time. The counter is shared by every
-// thread of the process and taken atomically, so no two messages of one
-// process ever carry the same serial.
+// the process, or the first serial no other process of the machine has
+// claimed where that is higher (the sequencer of msgid_sequencer.h), then
+// one more each time. A process takes its serials in blocks: when one is
+// used up, the next follows on where no other process claimed serials in
+// between, and begins past theirs where one did. The counter is shared by
+// every thread of the process under one lock, so no two messages of one
+// process, nor of processes sharing a sequencer, carry the same serial.
 
 // The serial the next message would take, without taking it.
 std::uint32_t upcomingMsgIdSerial();
@@ -58,9 +62,9 @@ class MsgIdSerialClaim {
   bool kept_ = false;
 };
 
-// Puts the counter at a serial, as if a message had just taken it; 0 puts
-// it back to its state in a fresh process, so that the next serial comes
-// from the clock again.
+// Puts the counter at a serial, as if a message had just taken it, and
+// forgets the block, so that the next serial asks the sequencer again; 0
+// puts it back to its state in a fresh process.
 void commitMsgIdSerial(std::uint32_t serial);
 
 }  // namespace kelpanto::msgbase

@@ -76,8 +76,9 @@ NodeInfoStatus splitNodeLine(std::string_view text, NodeInfo* info) {
 
 NodeInfoStatus nodeInfo(const char* indexPath, const char* addressText, NodeInfo* info) {
   msgbase::FtnAddress address;
-  address.parse(addressText);
-  if (address.zone == 0) return NodeInfoStatus::invalid;
+  // Read whole: a mistyped address must not answer for another node.
+  if (address.parseWhole(addressText) != msgbase::FtnAddress::Reading::ok)
+    return NodeInfoStatus::invalid;
   if (indexPath == nullptr) return NodeInfoStatus::error;
 
   // The line goes straight to where it is kept; the texts info shows are

@@ -30,7 +30,7 @@ struct NodeInfo {
   NodeInfo& operator=(const NodeInfo&) = delete;
 };
 
-// invalid: the address is absent, unreadable or has zone 0 (the index is not
+// invalid: the address does not read whole (FtnAddress::parseWhole; the index is not
 // touched); error: no index path, an unreadable index or nodelist, or a line
 // with fewer than four fields behind its keyword; unlisted: no such node.
 // The texts of info change only for ok. Values are whole, however long the line.

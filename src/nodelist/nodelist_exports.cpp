@@ -68,7 +68,10 @@ extern "C" unsigned long RXKELNODEINFO(const char*, unsigned long argc, RXSTRING
     const std::string_view values[] = {
         info.sysop,          info.name,           info.location, info.cm ? "1" : "0",
         info.lo ? "1" : "0", info.mo ? "1" : "0", info.line};
-    kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values);
+    // A stem the pool refuses sets nothing: the script must not take the
+    // node's old values for the new ones.
+    if (!kelpanto::rexx::setStemVariables(stem, kNodeinfoTails, values))
+      return kelpanto::rexx::setResult(result, kError);
   }
   return kelpanto::rexx::setResult(result, nodeinfoWord(status));
 }

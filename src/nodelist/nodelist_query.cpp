@@ -76,8 +76,9 @@ NodelistQueryStatus fromLookup(NodeLookupStatus status) {
 
 NodelistAnswer nodelistQuery(const char* indexPath, const char* addressText, const char* keyword) {
   msgbase::FtnAddress address;
-  address.parse(addressText);
-  if (address.zone == 0) return {NodelistQueryStatus::invalidAddress, {}};
+  // Read whole: a mistyped address must not answer for another node.
+  if (address.parseWhole(addressText) != msgbase::FtnAddress::Reading::ok)
+    return {NodelistQueryStatus::invalidAddress, {}};
   const NodelistKeyword* entry = findKeyword(keyword);
   if (entry == nullptr) return {NodelistQueryStatus::unknownKeyword, {}};
 

@@ -6,11 +6,11 @@
 namespace kelpanto::nodelist {
 
 enum class NodelistQueryStatus {
-  answered,            // value holds the answer
-  invalidAddress,      // absent, unreadable or zone 0; the index is not opened
-  unknownKeyword,      // absent or none of the eight; the index is not opened
-  indexUnreadable,     // as nodeLookup tells these three
-  notListed,           //
+  answered,         // value holds the answer
+  invalidAddress,   // not an address read whole (FtnAddress::parseWhole); the index is not opened
+  unknownKeyword,   // absent or none of the eight; the index is not opened
+  indexUnreadable,  // as nodeLookup tells these three
+  notListed,        //
   nodelistUnreadable,  //
   noSuchField,         // the line has fewer commas than the field's number
 };

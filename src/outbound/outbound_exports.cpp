@@ -172,8 +172,9 @@ namespace {
 constexpr const char* kNodeTails[] = {"ADDRESS", "FLAVOURS",  "FILES", "BYTES", "MAIL",
                                       "BUSY",    "HELDUNTIL", "TRIES", "ERROR"};
 
-// The stem as "q" or as "q.", the way REXX scripts write stems.
-void setOutboundStem(std::string_view stem, const std::vector<NodeState>& nodes) {
+// The stem as "q" or as "q.", the way REXX scripts write stems. False when
+// the pool refused it (a name such as 'a b'), which sets nothing.
+bool setOutboundStem(std::string_view stem, const std::vector<NodeState>& nodes) {
   if (!stem.empty() && stem.back() == '.') stem.remove_suffix(1);
   std::vector<std::string> names;
   std::vector<std::string> values;
@@ -203,7 +204,7 @@ void setOutboundStem(std::string_view stem, const std::vector<NodeState>& nodes)
     tails.push_back(names[i].c_str());
     views.push_back(values[i]);
   }
-  kelpanto::rexx::setStemVariables(stem, tails, views);
+  return kelpanto::rexx::setStemVariables(stem, tails, views);
 }
 
 }  // namespace
@@ -222,8 +223,7 @@ extern "C" unsigned long RXKELOUTBOUND(const char*, unsigned long argc, RXSTRING
     std::vector<NodeState> nodes;
     if (!readOutboundState({folder, static_cast<std::uint16_t>(zone)}, &nodes))
       return kelpanto::rexx::setResult(result, "ERROR");
-    setOutboundStem(stem, nodes);
-    return kelpanto::rexx::setResult(result, "OK");
+    return kelpanto::rexx::setResult(result, setOutboundStem(stem, nodes) ? "OK" : "ERROR");
   } catch (...) {  // no memory for the node list or the names
     return kelpanto::rexx::kNoMemory;
   }

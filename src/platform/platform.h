@@ -43,7 +43,7 @@ struct FileStatus {
   std::uint64_t size = 0;
   unsigned permissions = 0;  // the nine rwx bits and the three special ones
   std::uint64_t device = 0;
-  std::uint64_t inode = 0;  // with device, tells whether two names are one file
+  std::uint64_t inode = 0;  // with device, tells whether two names or opens are one file
   // Who owns the entry: kept by a replacement, and asked of a symbolic link
   // and its folder before a link is followed for writing.
   std::uint32_t owner = 0;

@@ -42,7 +42,7 @@ unsigned long rexxRegisterFunctionDll(const char* name, const char* module, cons
 
 unsigned long rexxVariablePool(SHVBLOCK* request) {
   auto* function = hostFunction("RexxVariablePool", poolCache);
-  return function ? function(request) : 1;
+  return function ? function(request) : RXSHV_NOAVL;
 }
 
 void* rexxAllocateMemory(unsigned long size) {

@@ -11,9 +11,6 @@
 
 namespace kelpanto::platform {
 
-namespace {
-
-// Creates every missing folder above the file.
 void makeParents(const std::string& file) {
   for (std::size_t slash = file.find('/', 1); slash != std::string::npos;
        slash = file.find('/', slash + 1)) {
@@ -21,6 +18,8 @@ void makeParents(const std::string& file) {
     operations().makeDirectory(folder.c_str(), 0755);
   }
 }
+
+namespace {
 
 // The profile's text; a profile not made yet is empty.
 int readText(const std::string& path, std::string* text) {

@@ -10,6 +10,10 @@ namespace kelpanto::platform {
 
 std::string profilePath();
 
+// Creates every missing folder above the file (the profile's, and files
+// kept beside it).
+void makeParents(const std::string& file);
+
 using ProfileUpdate = void (*)(unsigned char* data, std::size_t size, void* context);
 
 // Reads the value of section/key into data (bytes the file does not hold keep

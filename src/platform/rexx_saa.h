@@ -23,6 +23,14 @@ struct SHVBLOCK {
 
 // Variable pool request code: set a variable by its symbolic name.
 inline constexpr unsigned char RXSHV_SYSET = 0x03;
+// What the pool says of a request. Its answer is the OR of every block's
+// shvret, or RXSHV_NOAVL when there is no pool to ask. A new variable
+// (RXSHV_NEWV) is set as well as an old one.
+inline constexpr unsigned char RXSHV_NEWV = 0x01;
+inline constexpr unsigned char RXSHV_BADN = 0x08;   // not a valid variable name
+inline constexpr unsigned char RXSHV_MEMFL = 0x10;  // no memory
+inline constexpr unsigned char RXSHV_BADF = 0x80;   // not a valid request
+inline constexpr unsigned long RXSHV_NOAVL = 144;
 
 using RexxFunctionHandler = unsigned long(const char* name, unsigned long argc, RXSTRING* argv,
                                           const char* queueName, RXSTRING* result);

@@ -25,9 +25,9 @@ unsigned long setResult(RXSTRING* result, std::string_view text) {
 
 void setNullResult(RXSTRING* result) { result->strptr = nullptr; }
 
-void setStemVariables(std::string_view stem, std::span<const char* const> tails,
+bool setStemVariables(std::string_view stem, std::span<const char* const> tails,
                       std::span<const std::string_view> values) {
-  if (tails.empty()) return;
+  if (tails.empty()) return true;
   // The names and blocks of the stems the handlers set fit on the stack, so
   // such a call takes nothing from the heap; only a very long stem argument
   // (or tail list) needs the heap, and without memory nothing is set.
@@ -50,12 +50,12 @@ void setStemVariables(std::string_view stem, std::span<const char* const> tails,
   char* names = namesOnStack;
   if (tails.size() > kBlocksOnStack) {
     blocksOnHeap.reset(new (std::nothrow) SHVBLOCK[tails.size()]);
-    if (blocksOnHeap == nullptr) return;
+    if (blocksOnHeap == nullptr) return false;
     blocks = blocksOnHeap.get();
   }
   if (nameBytes > kNameBytesOnStack) {
     namesOnHeap.reset(new (std::nothrow) char[nameBytes]);
-    if (namesOnHeap == nullptr) return;
+    if (namesOnHeap == nullptr) return false;
     names = namesOnHeap.get();
   }
 
@@ -78,7 +78,13 @@ void setStemVariables(std::string_view stem, std::span<const char* const> tails,
     block.shvret = 0;
     name += nameSize + 1;
   }
-  platform::operations().rexxVariablePool(blocks);
+  if (platform::operations().rexxVariablePool(blocks) == RXSHV_NOAVL) return false;
+  // Each block's own answer, as the pool's OR of them cannot tell which
+  // failed; a new variable is a variable set.
+  constexpr unsigned char kRefused = RXSHV_BADN | RXSHV_MEMFL | RXSHV_BADF;
+  for (std::size_t i = 0; i < tails.size(); ++i)
+    if ((blocks[i].shvret & kRefused) != 0) return false;
+  return true;
 }
 
 }  // namespace kelpanto::rexx

@@ -29,8 +29,11 @@ unsigned long setResult(RXSTRING* result, std::string_view text);
 void setNullResult(RXSTRING* result);
 
 // Sets stem.TAIL to the matching value for every tail, in one variable-pool
-// request whose blocks follow the tails' order.
-void setStemVariables(std::string_view stem, std::span<const char* const> tails,
-                      std::span<const std::string_view> values);
+// request whose blocks follow the tails' order. False when a variable was
+// not set: the pool refused the name (a stem such as 'a b' or '1abc' makes
+// no variable name), had no memory, or there is no pool; the handler then
+// answers its failure word, for the script would find nothing set.
+[[nodiscard]] bool setStemVariables(std::string_view stem, std::span<const char* const> tails,
+                                    std::span<const std::string_view> values);
 
 }  // namespace kelpanto::rexx

@@ -22,6 +22,10 @@ std::optional<Route> splitRoute(const char* route) {
     word = rest.substr(start, end - start);
     rest.remove_prefix(end);
   }
+  // A fourth word is refused rather than dropped: it is most likely a route
+  // typed with a blank too many, whose words then mean something else.
+  for (char c : rest)
+    if (!text::isAsciiSpace(c)) return std::nullopt;
   return Route{std::move(words[0]), std::move(words[1]), std::move(words[2])};
 }
 

@@ -18,7 +18,7 @@ inline constexpr std::size_t kReportBufferSize = 64000;
 // The results of KELPANTOSENDSYSINFO.
 enum class SysInfoStatus : std::int32_t {
   mailed = 0,
-  badRoute = 1,        // fewer than three words, or a word too long
+  badRoute = 1,        // not exactly three words, or a word too long
   noMemory = 2,        // no report buffer
   noSystemValues = 3,  // the system values could not be read
   notWritten = 4,      // the writer wrote no message
@@ -34,10 +34,10 @@ struct Route {
 // A word that does not fit a field of 40 bytes (39 characters and a NUL).
 inline constexpr std::size_t kRouteWordLimit = 39;
 
-// The first three words of route, split at white space as "%s %s %s" would
-// (further words are ignored). Nothing when route is null, has fewer than
-// three words, or one of the three is longer than kRouteWordLimit: a cut
-// word would mail the report to an address nobody gave.
+// The three words of route, split at white space as "%s %s %s" would.
+// Nothing when route is null, has fewer or more than three words, or one of
+// them is longer than kRouteWordLimit: a cut word, or a word left over,
+// would mail the report to an address nobody gave.
 std::optional<Route> splitRoute(const char* route);
 
 // The whole report text in report; false, with nothing written, when the

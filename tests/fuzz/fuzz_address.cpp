@@ -1,8 +1,9 @@
-// The address parser against the rule written out once more: white space,
-// then digits ":" digits "/" digits and optionally "." digits, three or four
-// runs read, each number modulo 65536. Runs longer than 39 digits are where
-// the two may part (the rule leaves them open), so they are compared only
-// for shape there.
+// The address parsers against their rules written out once more. The
+// lenient one: white space, then digits ":" digits "/" digits and optionally
+// "." digits, three or four runs read, each number modulo 65536. Runs longer
+// than 39 digits are where the two may part (the rule leaves them open), so
+// they are compared only for shape there. The whole reading (parseWhole):
+// the same runs, each at most 65535, and nothing after them but blanks.
 #include <cstdint>
 #include <string>
 
@@ -43,6 +44,45 @@ Expected reference(const std::string& text) {
   return e;
 }
 
+// The whole reading, written out once more: white space, three or four
+// runs with their separators, each at most 65535, a zone other than 0, and
+// nothing after them but white space.
+kelpanto::msgbase::FtnAddress::Reading wholeReference(const std::string& text,
+                                                      std::uint32_t (&numbers)[4]) {
+  using Reading = kelpanto::msgbase::FtnAddress::Reading;
+  auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+  std::size_t i = 0;
+  while (i < text.size() && space(text[i])) ++i;
+  if (i == text.size()) return Reading::absent;
+  const char separators[] = {':', '/', '.'};
+  bool large = false;
+  int runs = 0;
+  for (; runs < 4; ++runs) {
+    std::size_t at = i;
+    if (runs > 0) {
+      if (at >= text.size() || text[at] != separators[runs - 1]) break;
+      ++at;
+    }
+    if (at >= text.size() || text[at] < '0' || text[at] > '9') break;
+    std::uint64_t value = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at) {
+      value = value * 10 + static_cast<unsigned>(text[at] - '0');
+      if (value > 65535) {
+        large = true;
+        value = 65536;
+      }
+    }
+    numbers[runs] = static_cast<std::uint32_t>(value);
+    i = at;
+  }
+  if (runs < 3) return Reading::notAnAddress;
+  while (i < text.size() && space(text[i])) ++i;
+  if (i != text.size()) return Reading::trailingText;
+  if (large) return Reading::numberTooLarge;
+  if (numbers[0] == 0) return Reading::zoneZero;
+  return Reading::ok;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -66,5 +106,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   kelpanto::msgbase::FtnAddress again;
   again.parse(shown.c_str());
   check(again == address, "text does not read back", text);
+
+  // Read whole: the reason as the rule gives it, and the numbers only when
+  // the address is one; an address's own text always reads whole.
+  std::uint32_t numbers[4] = {};
+  auto expectedReading = wholeReference(text, numbers);
+  kelpanto::msgbase::FtnAddress whole(1, 1, 1, 1);
+  auto reading = whole.parseWhole(text.c_str());
+  check(reading == expectedReading, "whole reading", text);
+  if (reading == kelpanto::msgbase::FtnAddress::Reading::ok) {
+    const std::uint32_t read[4] = {whole.zone, whole.net, whole.node, whole.point};
+    for (int k = 0; k < 4; ++k) check(read[k] == numbers[k], "whole numbers", text);
+    kelpanto::msgbase::FtnAddress back;
+    check(back.parseWhole(whole.text().c_str()) == reading && back == whole,
+          "whole text does not read back", text);
+  } else {
+    check(whole == kelpanto::msgbase::FtnAddress(), "refused address not zero", text);
+  }
   return 0;
 }

@@ -69,8 +69,8 @@ bool carries(const std::string& line, const std::string& flag) {
 
 NodelistAnswer expectedAnswer(const std::string& addressText, const std::string& keyword) {
   kelpanto::msgbase::FtnAddress address;
-  address.parse(addressText.c_str());
-  if (address.zone == 0) return {NodelistQueryStatus::invalidAddress, {}};
+  if (address.parseWhole(addressText.c_str()) != kelpanto::msgbase::FtnAddress::Reading::ok)
+    return {NodelistQueryStatus::invalidAddress, {}};
   std::string k = upper(keyword);
   bool isField = k == "SYSOP" || k == "HOST" || k == "NODE" || k == "LOCATION";
   bool isFlag = k == "CM" || k == "MO" || k == "LO";
@@ -148,11 +148,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nodelist::parseNodelist(text, "n", 1, &lines, &messages, &summary);
   kelpanto::fuzz::writeWhole("n", text);
   kelpanto::fuzz::writeWhole("index", nodelist::buildIndex({"n"}, lines, &messages, &summary));
-  // Mostly ask for a listed node, with whatever text the fuzzer put after it.
+  // Mostly ask for a listed node, with whatever text the fuzzer put after it
+  // (which refuses the address unless it is blanks) or with blanks only.
   if (!lines.empty() && pick % 4 != 0) {
     const kelpanto::msgbase::FtnAddress& a = lines[pick % lines.size()].address;
+    std::string after = (pick & 4) != 0 ? addressText : std::string(pick % 3, ' ');
     addressText = std::to_string(a.zone) + ":" + std::to_string(a.net) + "/" +
-                  std::to_string(a.node) + "." + std::to_string(a.point) + addressText;
+                  std::to_string(a.node) + "." + std::to_string(a.point) + after;
   }
   addressText = addressText.substr(0, addressText.find('\0'));
 
@@ -164,12 +166,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   nodelist::NodeInfo info;
   nodelist::NodeInfoStatus result = nodelist::nodeInfo("index", addressText.c_str(), &info);
   kelpanto::msgbase::FtnAddress address;
-  address.parse(addressText.c_str());
+  bool whole =
+      address.parseWhole(addressText.c_str()) == kelpanto::msgbase::FtnAddress::Reading::ok;
   std::string line;
-  NodeLookupStatus status =
-      address.zone != 0 ? lookup(address, 600, &line) : NodeLookupStatus::indexUnreadable;
-  if (address.zone == 0) {
-    check(result == nodelist::NodeInfoStatus::invalid, "nodeinfo without a zone");
+  NodeLookupStatus status = whole ? lookup(address, 600, &line) : NodeLookupStatus::indexUnreadable;
+  if (!whole) {
+    check(result == nodelist::NodeInfoStatus::invalid, "nodeinfo of no whole address");
   } else if (status == NodeLookupStatus::notListed) {
     check(result == nodelist::NodeInfoStatus::unlisted, "nodeinfo of an unlisted node");
   } else if (status != NodeLookupStatus::found) {

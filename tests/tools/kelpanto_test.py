@@ -78,7 +78,6 @@ class Habits(ToolTest):
             (["send", "-d", "2:50/20", self.dir], "no origin given"),
             (["send", "--text", "a", "--text-file", "b", self.dir], "cannot both be given"),
             (["node", "idx", "2:50/20"], "three arguments"),
-            (["node", "idx", "50/20", "sysop"], "not an address with a zone"),
             (["match", "a*"], "two arguments"),
             (["version", "x"], "no arguments"),
         ]

@@ -22,7 +22,7 @@ class OutboundTerminal(ToolTest):
                 self.assertNotIn("\x1b", r.errors)
                 self.assertNotIn("\r", r.errors)
         r = run(KELPANTO, "poll", *self.where, "2:5020/1\x1b[2J")
-        self.assertEqual(r.code, 2)
+        self.assertEqual(r.code, 1)
         self.assertNotIn("\x1b", r.errors)
 
     def test_binkd_s_last_error_is_escaped(self):

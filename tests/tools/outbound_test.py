@@ -61,8 +61,6 @@ class Outbound(ToolTest):
         cases = [
             (("attach", *self.where, "2:5020/1"), "no file given"),
             (("attach", *self.where), "no address given"),
-            (("attach", *self.where, "5020/1", self.file), "not an address"),
-            (("attach", *self.where, "2:65536/1", self.file), "not an address"),
             (("attach", *self.where, "4096:1/1", self.file), "zones above 4095"),
             (("attach", "-f", "X", *self.where, "2:5020/1", self.file), "flavour"),
             (("attach", "--delete", "--truncate", *self.where, "2:5020/1", self.file), "not both"),
@@ -86,6 +84,11 @@ class Outbound(ToolTest):
                 self.assertFailed(r, path)
         r = self.kelpanto("request", *self.where, "2:5020/1", "two words")
         self.assertFailed(r, "blank")
+        # An address that does not read is a failure, as in every subcommand.
+        self.assertFailed(self.kelpanto("attach", *self.where, "5020/1", self.file),
+                          "not an address with a zone")
+        self.assertFailed(self.kelpanto("attach", *self.where, "2:65536/1", self.file),
+                          "over 65535")
         self.assertEqual(os.listdir(self.out), [])
         r = self.kelpanto("poll", "--outbound", self.path("typo"), "--zone", "2", "2:5020/1")
         self.assertFailed(r, "typo")

@@ -170,10 +170,11 @@ TEST_F(ReaderTest, MsgIdAndProgramIdTexts) {
   std::string longId(60, 'i');
   const Row rows[] = {
       {"\1MSGID: 2:50/7.1 0001a2b3\r\1PID: Tool 1.0\r", "2:50/7.1 0001a2b3", "Tool 1.0"},
-      // Up to 8 characters after the blanks, whatever they are.
-      {"\1MSGID:   2:50/7  ab\r\1PID:X\r", "2:50/7  ab\r\1PID:", "X"},
+      // Up to 8 characters after the blanks, and never past the line's end:
+      // a short or missing serial does not take the next line along.
+      {"\1MSGID:   2:50/7  ab\r\1PID:X\r", "2:50/7  ab", "X"},
       {"\1MSGID: 2:50/7 abc", "2:50/7 abc", ""},
-      {"\1MSGID: 2:50/7\1PID: P\1rest", "2:50/7\1PID: P\1", "P"},
+      {"\1MSGID: 2:50/7\1PID: P\1rest", "2:50/7", "P"},
       {"\1MSGID: " + longId + " 12345678\r", longId.substr(0, 49), ""},
       {"\1MSGID: " + std::string(45, 'a') + "    12345678", std::string(45, 'a') + "    ", ""},
       {"\1MSGID: " + std::string(40, 'a') + " 123456789", std::string(40, 'a') + " 12345678", ""},

@@ -103,7 +103,9 @@ TEST_F(NodelistQueryTest, NodelistAnswers) {
       {"2:250/10", "MO", "NO", answered},
       {"2:250/10", "LO", "NO", answered},
       {"2:250/10", "String", kLines[0].second, answered},
-      {"  2:250/10.0 trailing words", "Sysop", "Sam Sysop", answered},
+      {"  2:250/10.0 \t", "Sysop", "Sam Sysop", answered},
+      // Text after the address is refused: it was another node's sysop once.
+      {"  2:250/10.0 trailing words", "Sysop", "ERROR", badAddress},
       {"2:250/10", "Sysops", "ERROR", badKeyword},
       {"2:250/10", "Phone", "ERROR", badKeyword},
       {"2:250/10", "", "ERROR", badKeyword},

@@ -80,7 +80,7 @@ TEST(RexxFrame, StemVariablesGoInOneRequestInTailOrder) {
   RecordedPool pool;
   const char* const tails[] = {"TO", "FROM", "SUBJ"};
   const std::string_view values[] = {"Sam", "", "Hello"};
-  rexx::setStemVariables("msg.", tails, values);
+  EXPECT_TRUE(rexx::setStemVariables("msg.", tails, values));
   EXPECT_EQ(pool.requests, 1);
   EXPECT_EQ(pool.names, (std::vector<std::string>{"msg..TO", "msg..FROM", "msg..SUBJ"}));
   EXPECT_EQ(pool.values, (std::vector<std::string>{"Sam", "", "Hello"}));
@@ -101,7 +101,7 @@ TEST(RexxFrame, LongStemAndManyTailsAreSetWhole) {
   for (const std::string& stem : {std::string("s"), std::string(3000, 'x')}) {
     pool.names.clear();
     pool.values.clear();
-    rexx::setStemVariables(stem, tails, values);
+    EXPECT_TRUE(rexx::setStemVariables(stem, tails, values));
     ASSERT_EQ(pool.names.size(), tails.size());
     for (std::size_t i = 0; i < tails.size(); ++i) {
       EXPECT_EQ(pool.names[i], stem + "." + tailTexts[i]);

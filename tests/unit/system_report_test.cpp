@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "kelpanto.h"
+#include "msgbase/msgid_sequencer.h"
 #include "platform/platform.h"
 #include "system/report_blocks.h"
 #include "system/report_text.h"
@@ -340,7 +342,10 @@ TEST(SystemReport, RouteSplitsIntoThreeWords) {
     const char* letters;
   } cases[] = {
       {"2:50/20 2:50/7 PK", true, "2:50/20", "2:50/7", "PK"},
-      {" \t2:50/20\r\n 2:50/7\fPK more words", true, "2:50/20", "2:50/7", "PK"},
+      {" \t2:50/20\r\n 2:50/7\fPK \t\r\n", true, "2:50/20", "2:50/7", "PK"},
+      // A word left over is refused, not dropped: the route was mistyped.
+      {" \t2:50/20\r\n 2:50/7\fPK more words", false, "", "", ""},
+      {"2:50/20 2:50/7 PL extra", false, "", "", ""},
       {"2:50/20 2:50/7", false, "", "", ""},
       {"2:50/20 2:50/7   ", false, "", "", ""},
       {"", false, "", "", ""},
@@ -360,7 +365,7 @@ TEST(SystemReport, RouteSplitsIntoThreeWords) {
   EXPECT_FALSE(system::splitRoute(("1:1/1 1:1/2 " + w40).c_str()));
   EXPECT_FALSE(system::splitRoute((w40 + " 1:1/2 P").c_str()));
   EXPECT_FALSE(system::splitRoute(("1:1/1 " + w40 + " P").c_str()));
-  EXPECT_TRUE(system::splitRoute(("1:1/1 1:1/2 P " + w40).c_str()));  // a fourth word is ignored
+  EXPECT_FALSE(system::splitRoute(("1:1/1 1:1/2 P " + w40).c_str()));  // a fourth word is refused
 }
 
 TEST(SystemReport, ResultsComeInTheirOrder) {
@@ -414,14 +419,15 @@ TEST(SystemReport, MailedFromSysOpToSysOp) {
 }
 
 // The report goes to the writer as text: it is never tried as a file name,
-// so the new message is the only file the mailing opens.
+// so the new message is the only file the mailing opens (beside the MSGID
+// sequencer, which the writer asks for its serial).
 TEST(SystemReport, IsNeverTriedAsAFileName) {
   FakePlatform fake;
   static std::vector<std::string> opened;
   opened.clear();
   ScopedOperation<int (*)(const char*, platform::OpenMode, unsigned)> open{
       &Operations::openFile, [](const char* path, platform::OpenMode mode, unsigned permissions) {
-        opened.emplace_back(path);
+        if (!std::string_view(path).ends_with(msgbase::kSequencerName)) opened.emplace_back(path);
         return platform::posixOperations().openFile(path, mode, permissions);
       }};
   TempDir dir;

@@ -38,3 +38,16 @@ void writeFile(const std::string& path, const std::string& content) {
 }
 
 }  // namespace kelpanto::testing
+
+namespace {
+
+// The tests of the clock's serials see no sequencer (a folder it names must
+// exist, and this one does not), so that neither the sysop's own record nor
+// an earlier test moves the serials they expect; the sequencer's tests name
+// a folder of their own.
+[[maybe_unused]] const bool kNoSequencer = [] {
+  ::setenv("KELPANTO_SEQUENCER", "/nonexistent/kelpanto-unit-tests", 1);
+  return true;
+}();
+
+}  // namespace

@@ -36,6 +36,18 @@ std::string addressText(const msgbase::FtnAddress& address) {
 
 constexpr char kShortMessage[] = "shorter than a message header (190 bytes)";
 
+// The zone a message without INTL line is read in: --zone, else the
+// system's own as the REXX functions take it. False for a --zone that is no
+// zone (1 to 32767).
+bool zoneToRead(const Arguments& arguments, std::uint16_t* zone) {
+  *zone = msgbase::systemZone();
+  if (!arguments.has("zone")) return true;
+  *zone = msgbase::readZoneNumber(arguments.value("zone").c_str());
+  return *zone != 0;
+}
+
+constexpr char kBadZone[] = "--zone takes a zone number from 1 to 32767";
+
 bool readMessage(const std::string& file, const Arguments& arguments, MessageData* data,
                  std::string* reason) {
   platform::FileHandle handle;
@@ -44,6 +56,7 @@ bool readMessage(const std::string& file, const Arguments& arguments, MessageDat
   if (!reason->empty()) return false;
   MessageView view;
   msgbase::ReadOptions options;
+  zoneToRead(arguments, &options.defaultZone);  // checked before the first message
   ReadStatus read = msgbase::readMessageFrom(handle.fd(), &view, options);
   if (read != ReadStatus::ok) {
     *reason = read == ReadStatus::noMemory         ? "out of memory"
@@ -139,6 +152,7 @@ int printMessages(const Command& command, const Arguments& arguments,
 constexpr Option kInfoOptions[] = {
     {"json", 'j', nullptr, "one JSON object per line for each message"},
     {"follow", 0, nullptr, "follow symbolic links wherever they lead"},
+    {"zone", 0, "Z", "zone of messages without INTL (default: KELPANTO_ZONE)"},
 };
 
 constexpr char kInfoDescription[] =
@@ -146,11 +160,13 @@ constexpr char kInfoDescription[] =
     "dest and orig addresses (zones and points from the kludge lines), the\n"
     "attribute letters, the MSGID and PID texts, one \"name: value\" line each,\n"
     "with an empty line between messages. The values are those RxKelMsgInfo and\n"
-    "KELMSGINFO give. Control bytes are shown as \\x1b and the like (CR, LF and\n"
-    "tab as blanks), so a name cannot work on the terminal. With --json: one\n"
-    "object a line with the keys file, to, from, subject, dest, orig,\n"
-    "attributes, msgid and pid; bytes from 0x80 up are written as \\u0080 to\n"
-    "\\u00ff (the text as Latin-1), so nothing is lost.\n"
+    "KELMSGINFO give; a message without INTL line is read in the system's zone:\n"
+    "--zone Z, else $KELPANTO_ZONE (1 to 32767), else 2. Control bytes are\n"
+    "shown as \\x1b and the like (CR, LF and tab as blanks), so a name cannot\n"
+    "work on the terminal. With --json: one object a line with the keys file,\n"
+    "to, from, subject, dest, orig, attributes, msgid and pid; bytes from 0x80\n"
+    "up are written as \\u0080 to \\u00ff (the text as Latin-1), so nothing is\n"
+    "lost.\n"
     "\n"
     "Messages are opened for reading only, so a file that may be read but not\n"
     "written is read too. A symbolic link is followed only to another file of\n"
@@ -160,6 +176,7 @@ constexpr char kInfoDescription[] =
 
 int runInfo(const Command& command, Arguments& arguments) {
   if (arguments.operands.empty()) return usageError(command, "no message file given");
+  if (std::uint16_t zone; !zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
   std::vector<Entry> entries;
   for (const std::string& file : arguments.operands) entries.push_back({file});
   return printMessages(command, arguments, entries, Layout::info);
@@ -174,13 +191,14 @@ constexpr char kListDescription[] =
     "object a line with the keys number, file, to, from, subject, dest, orig,\n"
     "attributes, msgid and pid. The messages are the N.msg files that\n"
     "RxKelMaxMsg counts, read as info reads them: a link out of the folder is\n"
-    "not read without --follow. A message that cannot be read is reported on\n"
-    "standard error and the exit status is 1.\n";
+    "not read without --follow; --zone as for info. A message that cannot be\n"
+    "read is reported on standard error and the exit status is 1.\n";
 
 int runList(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 1)
     return usageError(command, arguments.operands.empty() ? "no message folder given"
                                                           : "only one folder can be given");
+  if (std::uint16_t zone; !zoneToRead(arguments, &zone)) return usageError(command, kBadZone);
   const std::string& folder = arguments.operands[0];
   std::vector<Entry> found;
   auto visit = [](void* context, const char* name, bool isDirectory) {
@@ -306,14 +324,14 @@ int runMaxMsg(const Command& command, Arguments& arguments) {
 }  // namespace
 
 const Command kInfoCommand = {"info",
-                              "[--json] [--follow] MESSAGE...",
+                              "[--json] [--follow] [--zone Z] MESSAGE...",
                               "header data of stored messages",
                               kInfoDescription,
                               kInfoOptions,
                               runInfo,
                               nullptr};
 const Command kListCommand = {"list",
-                              "[--json] [--follow] FOLDER",
+                              "[--json] [--follow] [--zone Z] FOLDER",
                               "the messages of a netmail folder",
                               kListDescription,
                               kInfoOptions,

@@ -45,6 +45,15 @@ int lookupFailure(const Command& command, const std::string& index, const std::s
   return kFailed;
 }
 
+// An address that does not read whole is a failure (exit 1), as the writer's
+// commands answer one, with what is wrong with it.
+int addressRefused(const Command& command, const std::string& address) {
+  msgbase::FtnAddress parsed;
+  complain(command, "\"" + address + "\" is " +
+                        msgbase::FtnAddress::describe(parsed.parseWhole(address.c_str())));
+  return kFailed;
+}
+
 // ---- node ------------------------------------------------------------------
 
 constexpr char kNodeDescription[] =
@@ -67,8 +76,7 @@ int runNode(const Command& command, Arguments& arguments) {
     case nodelist::NodelistQueryStatus::answered:
       break;
     case nodelist::NodelistQueryStatus::invalidAddress:
-      return usageError(command,
-                        "\"" + address + "\" is not an address with a zone (zone:net/node)");
+      return addressRefused(command, address);
     case nodelist::NodelistQueryStatus::unknownKeyword:
       return usageError(command, "unknown item \"" + item +
                                      "\" (Sysop, Node, Host, Location, CM, MO, LO, String)");
@@ -123,9 +131,8 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
   const std::string& index = arguments.operands[0];
   const std::string& address = arguments.operands[1];
   msgbase::FtnAddress parsed;
-  parsed.parse(address.c_str());
-  if (parsed.zone == 0)
-    return usageError(command, "\"" + address + "\" is not an address with a zone (zone:net/node)");
+  if (parsed.parseWhole(address.c_str()) != msgbase::FtnAddress::Reading::ok)
+    return addressRefused(command, address);
   std::string line;
   NodeLookupStatus status = findLine(index, parsed, &line);
   if (status != NodeLookupStatus::found) return lookupFailure(command, index, address, status);

@@ -111,7 +111,7 @@ int runAttach(const Command& command, Arguments& arguments) {
   msgbase::FtnAddress address;
   std::string domain;
   const std::string& addressText = arguments.operands[0];
-  if (!readAddress(command, addressText, &address, &domain)) return kUsage;
+  if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
   const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
   if (where == nullptr) return kFailed;
   std::vector<std::string> files(arguments.operands.begin() + 1, arguments.operands.end());
@@ -145,7 +145,7 @@ int runPoll(const Command& command, Arguments& arguments) {
   for (const std::string& text : arguments.operands) {
     msgbase::FtnAddress address;
     std::string domain;
-    if (!readAddress(command, text, &address, &domain)) return kUsage;
+    if (int status = readAddress(command, text, &address, &domain); status >= 0) return status;
     addresses.emplace_back(address, domain);
   }
   int result = kDone;
@@ -185,7 +185,7 @@ int runRequest(const Command& command, Arguments& arguments) {
   msgbase::FtnAddress address;
   std::string domain;
   const std::string& addressText = arguments.operands[0];
-  if (!readAddress(command, addressText, &address, &domain)) return kUsage;
+  if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
   const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
   if (where == nullptr) return kFailed;
   std::vector<std::string> names(arguments.operands.begin() + 1, arguments.operands.end());

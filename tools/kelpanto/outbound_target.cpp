@@ -63,16 +63,21 @@ std::vector<outbound::Outbound> OutboundChoice::all() const {
   return outbounds;
 }
 
-bool readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
-                 std::string* domain) {
+int readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
+                std::string* domain) {
   if (outbound::parseNodeAddress(text.c_str(), address, domain)) {
-    if (address->zone <= outbound::kHighestZone) return true;
-    usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
-    return false;
+    if (address->zone <= outbound::kHighestZone) return -1;
+    return usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
   }
-  usageError(command,
-             "not an address: " + terminalText(text) + " (zone:net/node[.point][@domain])");
-  return false;
+  // The reason the other subcommands give, where the address itself is at
+  // fault rather than its domain.
+  msgbase::FtnAddress whole;
+  msgbase::FtnAddress::Reading reading = whole.parseWhole(text.substr(0, text.find('@')).c_str());
+  std::string why = reading != msgbase::FtnAddress::Reading::ok
+                        ? msgbase::FtnAddress::describe(reading)
+                        : std::string("not an address (zone:net/node[.point][@domain])");
+  complain(command, "\"" + terminalText(text) + "\" is " + why);
+  return kFailed;
 }
 
 long readWait(const Command& command, const Arguments& arguments) {

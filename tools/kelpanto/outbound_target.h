@@ -47,10 +47,12 @@ class OutboundChoice {
   BinkdConfig config_;
 };
 
-// An address operand: zone:net/node[.point][@domain]; false after a usage
-// error was told.
-bool readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
-                 std::string* domain);
+// An address operand: zone:net/node[.point][@domain]. -1 to go on, else
+// the exit status after the reason was told: an address that does not read
+// is a failure (1), as in every subcommand that takes one; a zone without an
+// outbound folder is wrong usage (2).
+int readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
+                std::string* domain);
 
 // --wait SECONDS: 0 when not given; -1 after a usage error was told.
 long readWait(const Command& command, const Arguments& arguments);

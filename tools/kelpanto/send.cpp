@@ -126,25 +126,31 @@ NetmailRequest requestFor(const std::string& folder, const Fields& fields) {
   return request;
 }
 
+// What is wrong with an address the writer refused.
+std::string addressFault(const char* role, const std::string& text) {
+  msgbase::FtnAddress address;
+  return std::string("the ") + role + " is " +
+         msgbase::FtnAddress::describe(address.parseWhole(text.c_str())) + ": \"" + text + "\"";
+}
+
 // The sysop's words for a failed message.
 std::string failureText(NetmailStatus status, int error, const Fields& fields) {
   std::string text = msgbase::describeNetmailStatus(status);
-  if (status == NetmailStatus::badDestination) text += ": \"" + fields.dest + "\"";
-  if (status == NetmailStatus::badOrigin) text += ": \"" + fields.orig + "\"";
+  if (status == NetmailStatus::badDestination) text = addressFault("destination", fields.dest);
+  if (status == NetmailStatus::badOrigin) text = addressFault("origin", fields.orig);
   if (error != 0) text += ": " + reasonFor(error);
   return text;
 }
 
-// Every address is checked before anything is written.
+// Every address is checked before anything is written, read whole as the
+// writer reads it.
 bool addressesRead(const Fields& fields, std::string* reason) {
   msgbase::FtnAddress address;
-  address.parse(fields.dest.c_str());
-  if (address.zone == 0) {
+  if (address.parseWhole(fields.dest.c_str()) != msgbase::FtnAddress::Reading::ok) {
     *reason = failureText(NetmailStatus::badDestination, 0, fields);
     return false;
   }
-  address.parse(fields.orig.c_str());
-  if (address.zone == 0) {
+  if (address.parseWhole(fields.orig.c_str()) != msgbase::FtnAddress::Reading::ok) {
     *reason = failureText(NetmailStatus::badOrigin, 0, fields);
     return false;
   }

@@ -57,15 +57,14 @@ std::string statusReason(system::SysInfoStatus status) {
 // and the folder tell the sysop why.
 std::string notWrittenReason(const std::string& folder, const std::string& route) {
   if (std::optional<system::Route> words = system::splitRoute(route.c_str())) {
+    using Reading = msgbase::FtnAddress::Reading;
     msgbase::FtnAddress address;
-    address.parse(words->destination.c_str());
-    if (address.zone == 0)
-      return std::string(msgbase::describeNetmailStatus(msgbase::NetmailStatus::badDestination)) +
-             ": \"" + words->destination + "\"";
-    address.parse(words->origin.c_str());
-    if (address.zone == 0)
-      return std::string(msgbase::describeNetmailStatus(msgbase::NetmailStatus::badOrigin)) +
-             ": \"" + words->origin + "\"";
+    if (Reading reading = address.parseWhole(words->destination.c_str()); reading != Reading::ok)
+      return std::string("the destination is ") + msgbase::FtnAddress::describe(reading) + ": \"" +
+             words->destination + "\"";
+    if (Reading reading = address.parseWhole(words->origin.c_str()); reading != Reading::ok)
+      return std::string("the origin is ") + msgbase::FtnAddress::describe(reading) + ": \"" +
+             words->origin + "\"";
   }
   platform::FileStatus info;
   int rc = platform::operations().statPath(folder.empty() ? "." : folder.c_str(), &info);
