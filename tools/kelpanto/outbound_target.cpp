@@ -1,6 +1,7 @@
 #include "outbound_target.h"
 
 #include "outbound/node_address.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -44,11 +45,13 @@ int OutboundChoice::read(const Command& command, const Arguments& arguments) {
 }
 
 const outbound::Outbound* OutboundChoice::outboundFor(const Command& command,
+                                                      const msgbase::FtnAddress& address,
                                                       const std::string& domain) const {
   // The outbound named on the command line serves every domain.
   if (given_) return &outbound_;
-  const outbound::Outbound* found = config_.outboundOf(domain);
-  if (found == nullptr) complain(command, configPath_ + ": no domain " + domain);
+  std::string chosen = domain.empty() ? config_.domainFor(address.zone) : domain;
+  const outbound::Outbound* found = config_.outboundOf(chosen);
+  if (found == nullptr) complain(command, configPath_ + ": no domain " + chosen);
   return found;
 }
 
@@ -64,7 +67,7 @@ int readAddress(const Command& command, const std::string& text, msgbase::FtnAdd
                 std::string* domain) {
   if (outbound::parseNodeAddress(text.c_str(), address, domain)) {
     if (address->zone <= outbound::kHighestZone) return -1;
-    return usageError(command, text + ": zones above 4095 have no outbound folder");
+    return usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
   }
   // The reason the other subcommands give, where the address itself is at
   // fault rather than its domain.
@@ -73,7 +76,7 @@ int readAddress(const Command& command, const std::string& text, msgbase::FtnAdd
   std::string why = reading != msgbase::FtnAddress::Reading::ok
                         ? msgbase::FtnAddress::describe(reading)
                         : std::string("not an address (zone:net/node[.point][@domain])");
-  complain(command, "\"" + text + "\" is " + why);
+  complain(command, "\"" + terminalText(text) + "\" is " + why);
   return kFailed;
 }
 
