@@ -37,13 +37,6 @@ function(kelpanto_find_regina_module_dir out)
   endif()
 endfunction()
 
-# A build folder configured while the build's own module folder went by
-# this name holds it as an internal entry: it is no module folder of Regina's.
-get_property(module_dir_type CACHE KELPANTO_REGINA_MODULE_DIR PROPERTY TYPE)
-if(module_dir_type STREQUAL "INTERNAL" AND KELPANTO_REGINA_MODULE_DIR STREQUAL
-                                           "${PROJECT_BINARY_DIR}/src/regina")
-  unset(KELPANTO_REGINA_MODULE_DIR CACHE)
-endif()
 if(NOT DEFINED KELPANTO_REGINA_MODULE_DIR)
   kelpanto_find_regina_module_dir(found_module_dir)
   set(KELPANTO_REGINA_MODULE_DIR "${found_module_dir}" CACHE PATH

@@ -49,16 +49,6 @@ class ReginaModuleDir(ToolTest):
         self.assertIn('set(KELPANTO_REGINA_MODULE_DIR "%s")' % folder, install)
         self.assertNotIn(os.path.join(build, "src", "regina"), install)
 
-    def test_a_build_folder_holding_the_old_internal_entry_finds_reginas_folder(self):
-        # Configured once while the build's folder of links went by the
-        # install setting's name: the cache holds that folder as internal.
-        stale = os.path.join(self.path("build"), "src", "regina")
-        build, install = self.configure("-DKELPANTO_REGINA_MODULE_DIR:INTERNAL=" + stale)
-        folder = cache_entry(build, "KELPANTO_REGINA_MODULE_DIR")
-        self.assertTrue(folder)
-        self.assertNotEqual(folder, stale)
-        self.assertNotIn(stale, install)
-
     def test_the_configured_folder_is_the_one_installed_into(self):
         modules = self.path("prefix", "lib", "regina")
         build, install = self.configure("-DKELPANTO_REGINA_MODULE_DIR=" + modules)
