@@ -94,9 +94,11 @@ NetmailStatus prepareNetmail(const NetmailRequest& request, PreparedNetmail* mes
   // 0x8D is the soft carriage return of stored message text, which readers
   // drop or break the line at. In code page 866 the same byte is the
   // Cyrillic capital EN, so Russian text would lose that letter; the Latin H
-  // looks the same and survives every reader.
-  for (char& c : message->text)
-    if (c == '\x8D') c = 'H';
+  // looks the same and survives every reader. Looked for with find (a
+  // memchr), which is many times faster than a loop over a long text's bytes.
+  std::string& text = message->text;
+  for (std::size_t at = text.find('\x8D'); at != std::string::npos; at = text.find('\x8D', at + 1))
+    text[at] = 'H';
   return NetmailStatus::written;
 }
 

@@ -47,28 +47,46 @@ OutboundStatus placeOf(const Outbound& outbound, const msgbase::FtnAddress& addr
   return OutboundStatus::done;
 }
 
-bool findEntry(const std::string& folder, const std::string& name, std::string* found) {
-  platform::FileStatus status;
-  if (platform::operations().statPath(platform::joinPath(folder, name).c_str(), &status) == 0) {
-    *found = name;
-    return true;
-  }
+namespace {
+
+// The first entry of folder whose name is name in any letter case, name
+// itself passed over when skipExact.
+bool firstSpelling(const std::string& folder, const std::string& name, bool skipExact,
+                   std::string* found) {
   struct Search {
     const std::string& name;
+    bool skipExact;
     std::string* found;
     bool any = false;
-  } search{name, found};
+  } search{name, skipExact, found};
   platform::operations().listDirectory(
       folder.c_str(),
       [](void* context, const char* entry, bool) {
         auto* s = static_cast<Search*>(context);
         if (!text::equalIgnoringAsciiCase(entry, s->name)) return true;
+        if (s->skipExact && s->name == entry) return true;
         *s->found = entry;
         s->any = true;
         return false;
       },
       &search);
   return search.any;
+}
+
+}  // namespace
+
+bool findEntry(const std::string& folder, const std::string& name, std::string* found) {
+  platform::FileStatus status;
+  if (platform::operations().statPath(platform::joinPath(folder, name).c_str(), &status) == 0) {
+    *found = name;
+    return true;
+  }
+  return firstSpelling(folder, name, false, found);
+}
+
+bool anotherSpelling(const std::string& folder, const std::string& name) {
+  std::string found;
+  return firstSpelling(folder, name, true, &found);
 }
 
 }  // namespace kelpanto::outbound

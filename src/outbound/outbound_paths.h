@@ -47,4 +47,7 @@ std::string hex3(std::uint16_t value);
 // there is none (or the folder cannot be read).
 bool findEntry(const std::string& folder, const std::string& name, std::string* found);
 
+// True when folder holds name in a letter case other than name's own.
+bool anotherSpelling(const std::string& folder, const std::string& name);
+
 }  // namespace kelpanto::outbound

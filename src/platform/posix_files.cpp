@@ -79,6 +79,17 @@ int openRegularFile(const char* path, OpenMode mode, unsigned permissions, FileS
       flags |= O_WRONLY | O_CREAT | O_NOFOLLOW;
       break;
   }
+  // The kind of the name is known before it is opened: opening a device can
+  // act on it (a tape rewinds, a serial line is raised), and opening a FIFO
+  // releases a writer waiting at its other end. The check after the open
+  // still refuses a name that became something else meanwhile.
+  if (mode != OpenMode::createExclusive) {
+    struct stat named;
+    bool ownEntry = mode == OpenMode::readEntry || mode == OpenMode::openOrCreate;
+    if ((ownEntry ? ::lstat(path, &named) : ::stat(path, &named)) == 0 && !S_ISREG(named.st_mode) &&
+        !S_ISLNK(named.st_mode))
+      return S_ISDIR(named.st_mode) ? -EISDIR : -EINVAL;
+  }
   int fd = ::open(path, flags, permissions);
   if (fd < 0) return failure();
   if (mode == OpenMode::createExclusive) return fd;

@@ -41,12 +41,51 @@ int checkLinkIsTrusted(const std::string& path, const FileStatus& link, std::str
   return -EACCES;
 }
 
+// The folders a name passes through are judged as its own link is, since
+// the kernel's rule covers every link a name passes through: another user's
+// link named XDG_CONFIG_HOME/kelpanto in a shared folder must not lead the
+// profile into a folder of the caller's. Where a trusted link leads is
+// walked the same way; depth counts the links on the way.
+int checkFolderLinks(const std::string& path, int depth, std::string* problem) {
+  const std::string folder = folderOf(path);
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string prefix = folder.substr(0, slash);
+    FileStatus status;
+    int rc = operations().statPath(prefix.c_str(), &status);
+    if (rc < 0 && rc != -ENOENT) {
+      *problem = describe("cannot look at", prefix, rc);
+      return rc;
+    }
+    if (rc == 0 && status.isSymbolicLink) {
+      if (int trusted = checkLinkIsTrusted(prefix, status, problem); trusted < 0) return trusted;
+      std::string next;
+      if (depth == kMaxLinks) {
+        *problem = describe("cannot follow", prefix, -ELOOP);
+        return -ELOOP;
+      }
+      if (int read = operations().readLink(prefix.c_str(), &next); read < 0) {
+        *problem = describe("cannot follow", prefix, read);
+        return read;
+      }
+      if (!next.empty()) {
+        std::string leadsTo = next[0] == '/' ? next : folderOf(prefix) + "/" + next;
+        if (int inner = checkFolderLinks(leadsTo + "/.", depth + 1, problem); inner < 0)
+          return inner;
+      }
+    }
+    if (slash == std::string::npos) return 0;
+  }
+}
+
 // Walks path's chain of links to its end; with a rule, each link is judged
 // before it is followed.
 int walkLinks(const std::string& path, const LinkRule* rule, std::string* target,
               std::string* problem) {
   std::string current = path;
   for (int links = 0;; ++links) {
+    if (rule != nullptr && *rule == LinkRule::followTrusted) {
+      if (int rc = checkFolderLinks(current, 0, problem); rc < 0) return rc;
+    }
     FileStatus status;
     int rc = operations().statPath(current.c_str(), &status);
     if (rc == -ENOENT || (rc == 0 && !status.isSymbolicLink)) break;

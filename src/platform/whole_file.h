@@ -31,6 +31,7 @@ enum class LinkRule {
   // folder that nobody but its owner may write (no group or other write
   // bit). Any other link is refused (-EACCES): a link another user planted
   // in a shared folder must not make the caller write a file of the caller's.
+  // The rule holds for a link in place of a folder on the way too.
   followTrusted,
   // Every link is refused (-ELOOP) and left as it is: the file is one the
   // caller makes for itself, written nowhere else.

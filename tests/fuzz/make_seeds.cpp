@@ -98,6 +98,12 @@ int main(int argc, char** argv) {
                                        "2/a\n^/b\r\n#/c\n~/d\n!/e\n\n"};
   for (const std::string& s : outboundSeeds) seed("outbound_names", s);
 
+  const char* batchLines[] = {
+      R"({"to":"Sysop","dest":"2:50/20","orig":"2:50/7","text":"Hello\r\u00e9\ud83d\ude00"})",
+      R"({"to":null,"to":"A","subject":"\"q\"\/\b\f\n\t"} )", R"({"a":"\u20ac","a":"x"})",
+      R"(  {}  )", R"({"text":"\u0000tail"})"};
+  for (const char* l : batchLines) seed("batch_json", l);
+
   const char* patterns[][2] = {
       {"*.txt", "a.txt.txt"}, {"a*b*c", "aXbYc"}, {"*?", "x"}, {"*b?d", "abcd"},
       {"FILE.*", "file.txt"}, {"**b", "ab"},      {"", ""},    {"a?c", "a?c"}};

@@ -56,7 +56,8 @@ class BinkdPeer(ToolTest):
         port = free_port()
         lines = ["domain fidonet {r}/out 2", "address {a}@fidonet", "sysname \"{n}\"",
                  "sysop \"Sam Sysop\"", "location \"Test\"", "nodeinfo 115200,TCP,BINKP",
-                 "bindaddr 127.0.0.1", "iport {p}", "inbound {r}/in", "temp-inbound {r}/tmp",
+                 "bindaddr 127.0.0.1", "listen 127.0.0.1:{p}", "inbound {r}/in",
+                 "temp-inbound {r}/tmp",
                  "log {r}/binkd.log", "loglevel 6", "conlog 0", "pid-file {r}/binkd.pid",
                  "timeout 20s", "call-delay 1s", "rescan-delay 1s"]
         text = "\n".join(lines).format(r=root, a=address, n=name, p=port) + "\n" + extra
@@ -78,15 +79,22 @@ class BinkdPeer(ToolTest):
         with open(self.b_config) as f:
             text = f.read()
         with open(self.b_config, "w") as f:
-            f.write(text.replace("iport %d" % _, "iport %d" % self.b_port).replace(
+            f.write(text.replace("127.0.0.1:%d\n" % _, "127.0.0.1:%d\n" % self.b_port).replace(
                 "\nbindaddr", "\nnode %s@fidonet 127.0.0.1:%d -\nbindaddr" % (A, self.a_port), 1))
         self.server = subprocess.Popen([BINKD, "-s", self.b_config], stdin=subprocess.DEVNULL,
                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                        cwd=self.b, env=binkd_environment())
         self.addCleanup(self.end_server)
         self.assertTrue(wait_for(self.b_listens), "binkd at B does not listen")
+        # iport alone would make binkd listen on every interface ("*:port").
+        listening = "listen on 127.0.0.1:%d" % self.b_port
+        self.assertTrue(wait_for(lambda: listening in self.b_log()), self.b_log())
         self.out = os.path.join(self.a, "out")
         self.b_in = os.path.join(self.b, "in")
+
+    def b_log(self):
+        with open(os.path.join(self.b, "binkd.log"), encoding="latin-1") as f:
+            return f.read()
 
     def b_listens(self):
         with socket.socket(socket.AF_INET, socket.SOCK_STREAM) as s:

@@ -98,6 +98,22 @@ class UnpackedNodelist(ToolTest):
                          "Sam Sysop\n")
 
 
+class DiffBomb(ToolTest):
+    def test_a_zipped_diff_larger_than_any_is_refused(self):
+        shutil.copy(SAMPLE, self.path("NODELIST.045"))
+        with zipfile.ZipFile(self.path("NODEDIFF.Z52"), "w", zipfile.ZIP_DEFLATED) as z:
+            with z.open("NODEDIFF.052", "w", force_zip64=True) as member:
+                block = b"\0" * MIB
+                for _ in range(65):
+                    member.write(block)
+        before = sorted(os.listdir(self.dir))
+        r = run(KELPANTO, "nodediff", self.path("NODELIST.045"), self.path("NODEDIFF.Z52"))
+        self.assertFailed(r, "NODEDIFF.052 in the archive is larger than 64 MiB")
+        r = run(KELNODEC, "-o", self.path("nodes.idx"), self.path("NODELIST"))
+        self.assertFailed(r, "NODEDIFF.052 in the archive is larger than 64 MiB", "no index written")
+        self.assertEqual(sorted(os.listdir(self.dir)), before)
+
+
 class DamagedDownload(ToolTest):
     def test_a_nodelist_without_a_node_line_keeps_the_old_index(self):
         index = self.path("nodes.idx")

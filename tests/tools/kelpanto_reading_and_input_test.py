@@ -127,6 +127,38 @@ class LinksAndDevices(Folder):
         os.close(release)
 
 
+class LibraryKnowsTheKindFirst(Folder):
+    def test_the_functions_open_no_fifo(self):
+        # The functions open messages for update; they once opened a FIFO
+        # (or a device) so, releasing a writer waiting at its other end,
+        # before they saw what it was.
+        lib = ctypes.CDLL(LIBRARY)
+        lib.KELWRITEMSGTOFILE.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]
+        lib.KELMSGINFO.argtypes = [ctypes.c_char_p] + [ctypes.c_char_p] * 8
+        fifo = os.path.join(self.nm, "7.msg")
+        os.mkfifo(fifo)
+        os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
+        opened = threading.Event()
+
+        def writer():
+            fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
+            opened.set()
+            os.close(fd)
+
+        thread = threading.Thread(target=writer, daemon=True)
+        thread.start()
+        buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
+        for name in ("7.msg", "8.msg"):
+            with self.subTest(name=name):
+                path = os.path.join(self.nm, name).encode()
+                self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
+                self.assertEqual(lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
+        self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
+        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        thread.join(10)
+        os.close(release)
+
+
 class ControlBytes(Folder):
     def test_names_and_subjects_are_shown_escaped(self):
         self.send(subject=b"\x1b[31mred\x07\x7f", to=b"Sys\x1b]0;x\x07op")
@@ -141,6 +173,16 @@ class ControlBytes(Folder):
         # JSON keeps the bytes, escaped its own way.
         r = run(KELPANTO, "info", "--json", os.path.join(self.nm, "1.msg"))
         self.assertEqual(json.loads(r.text)["subject"], "\x1b[31mred\x07\x7f")
+
+
+class ControlBytesInErrors(Folder):
+    def test_a_batch_key_is_quoted_escaped(self):
+        # The unknown key once reached the terminal with its ESC.
+        line = b'{"dest":"2:50/20","orig":"2:50/7","\\u001b[2Jx\\u0007":"1"}\n'
+        r = run(KELPANTO, "send", "--batch", self.nm, stdin=line)
+        self.assertFailed(r, 'unknown key "\\x1b[2Jx\\x07"')
+        self.assertNotIn("\x1b", r.errors)
+        self.assertNotIn("\x07", r.errors)
 
 
 class ExportOntoItself(Folder):
@@ -272,6 +314,21 @@ class EndlessInput(Folder):
 
 
 class Crc32Input(ToolTest):
+    def test_the_longest_line_is_taken_with_either_line_end(self):
+        longest = b"a" * (64 << 20)
+        lib = ctypes.CDLL(LIBRARY)
+        lib.KELCRC32.argtypes = [ctypes.c_char_p]
+        lib.KELCRC32.restype = ctypes.c_uint32
+        crc = "%08X\n" % lib.KELCRC32(longest)
+        # A CR LF line of 64 MiB was once refused, where its LF form was taken.
+        for end in (b"\n", b"\r\n", b""):
+            with self.subTest(end=end):
+                r = run(KELPANTO, "crc32", stdin=longest + end)
+                self.assertEqual((r.code, r.text), (0, crc), r.errors)
+                r = run(KELPANTO, "crc32", stdin=longest + b"a" + end)
+                self.assertEqual((r.code, r.out), (1, b""))
+                self.assertIn("line 1: longer than 64 MiB", r.errors)
+
     def test_a_line_ends_at_its_nul_as_the_library_has_it(self):
         lib = ctypes.CDLL(LIBRARY)
         lib.KELCRC32.argtypes = [ctypes.c_char_p]

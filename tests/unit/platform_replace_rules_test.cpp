@@ -162,6 +162,41 @@ TEST_F(LinkRule, ProfileBehindAPlantedLinkIsSkippedAndTheLoaderStillRegisters) {
   fs::permissions(dir_.path() / "shared", fs::perms(0755));
 }
 
+// A link in place of a folder on the way is judged as the file's own link:
+// XDG_CONFIG_HOME/kelpanto, another user's link in a shared folder, once led
+// the record into the caller's folder and its profile there.
+TEST_F(LinkRule, FolderOnTheWayThatIsAPlantedLink) {
+  fs::remove(link_);
+  fs::create_directory(dir_.path() / "callers");
+  std::string kept = dir_.file("callers/profile.ini");
+  std::string through = dir_.file("shared/kelpanto");
+  fs::create_symlink(dir_.file("callers"), through);
+  PretendOwners::linkPath = through;
+  PretendOwners::folderOwner = platform::operations().effectiveUserId();
+  fs::permissions(dir_.path() / "shared", fs::perms(01777));
+  ScopedOperation<StatOp> owners(&Operations::statPath, PretendOwners::statPath);
+  // A link to that link, from a folder of the caller's, leads there too.
+  std::string outer = dir_.file("outer");
+  fs::create_symlink(through, outer);
+  for (const std::string& name : {through + "/profile.ini", outer + "/profile.ini"}) {
+    SCOPED_TRACE(name);
+    writeFile(kept, "the caller's record\n");
+    PretendOwners::linkOwner = kOtherUser;
+    std::string problem;
+    EXPECT_EQ(platform::replaceFile(name, "new", &problem), -EACCES);
+    EXPECT_EQ(readFile(kept), "the caller's record\n");
+    EXPECT_EQ(problem, through + " is a symbolic link of user 4242 in a folder others can write (" +
+                           dir_.file("shared") +
+                           "); it is not followed for writing, and nothing was written");
+    // The caller's own link there is followed.
+    PretendOwners::linkOwner = platform::operations().effectiveUserId();
+    EXPECT_EQ(platform::replaceFile(name, "new", &problem), 0) << problem;
+    EXPECT_EQ(readFile(kept), "new");
+  }
+  EXPECT_TRUE(fs::is_symlink(through));
+  fs::permissions(dir_.path() / "shared", fs::perms(0755));
+}
+
 // The lock beside the profile is opened, never emptied, and never through
 // a link: a link under its name once emptied the file it led to.
 TEST(ProfileLock, LinkUnderTheLockNameHarmsNothing) {

@@ -11,6 +11,7 @@
 
 #include "archive_kind.h"
 #include "diff_chain.h"
+#include "kelpanto/terminal_text.h"
 #include "kelpanto_version.h"
 #include "nodelist/nodelist_compiler.h"
 #include "pick.h"
@@ -94,12 +95,14 @@ const char kUsage[] =
     "written, 2 usage error.\n";
 
 int usageError(const std::string& what) {
-  std::fprintf(stderr, "kelnodec: %s\nTry 'kelnodec --help'.\n", what.c_str());
+  std::fprintf(stderr, "kelnodec: %s\nTry 'kelnodec --help'.\n",
+               kelpanto::cli::terminalText(what).c_str());
   return 2;
 }
 
 int failure(const std::string& what) {
-  std::fprintf(stderr, "kelnodec: %s; no index written\n", what.c_str());
+  std::fprintf(stderr, "kelnodec: %s; no index written\n",
+               kelpanto::cli::terminalText(what).c_str());
   return 1;
 }
 
@@ -234,7 +237,8 @@ int main(int argc, char** argv) {
       kelnodec::DiffChain chain = kelnodec::applyWeeklyDiffs(path);
       notes.insert(notes.end(), chain.applied.begin(), chain.applied.end());
       if (!chain.warning.empty()) {
-        std::fprintf(stderr, "kelnodec: warning: %s\n", chain.warning.c_str());
+        std::fprintf(stderr, "kelnodec: warning: %s\n",
+                     kelpanto::cli::terminalText(chain.warning).c_str());
         if (chain.madeNothing())
           return failure("no diff beside " + path + " could be applied; the old index stays");
         warnings.push_back("stopped at that week: " + chain.newestList + " is indexed");
@@ -250,14 +254,17 @@ int main(int argc, char** argv) {
   std::string error;
   CompileStatus status = compileNodelists(output, inputs, &messages, &summary, &error, options);
   for (const std::string& warning : warnings)
-    std::fprintf(stderr, "kelnodec: warning: %s\n", warning.c_str());
+    std::fprintf(stderr, "kelnodec: warning: %s\n", kelpanto::cli::terminalText(warning).c_str());
   if (summary.unchanged) {
     if (!quiet)
       std::printf("kelnodec: %s is the index of these lists already; left as it is\n",
                   output.c_str());
     return 0;
   }
-  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  // The messages quote nodelist lines, which come from the network: an ESC
+  // in them must not reach the terminal as one.
+  for (const std::string& message : messages)
+    std::fprintf(stderr, "%s\n", kelpanto::cli::terminalText(message).c_str());
   if (status != CompileStatus::ok) {
     failure(error);
     return status == CompileStatus::tooManyFiles || status == CompileStatus::noFiles ||

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "outbound/node_address.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
 #include "text/ascii.h"
@@ -91,12 +92,28 @@ bool readFile(const std::string& path, int depth, BinkdConfig* config, std::stri
         return false;
       }
       config->domains.push_back(std::move(domain));
+    } else if (text::equalIgnoringAsciiCase(words[0], "address")) {
+      // A word that is not an address is binkd's to complain about.
+      for (std::size_t i = 1; i < words.size(); ++i) {
+        msgbase::FtnAddress address;
+        std::string domain;
+        if (outbound::parseNodeAddress(words[i].c_str(), &address, &domain))
+          config->addresses.push_back({address.zone, std::move(domain)});
+      }
     }
   }
   return true;
 }
 
 }  // namespace
+
+std::string BinkdConfig::domainFor(std::uint16_t zone) const {
+  for (const BinkdDomain& domain : domains)
+    if (domain.aliasFor.empty() && domain.outbound.defaultZone == zone) return domain.name;
+  for (const BinkdAddress& address : addresses)
+    if (address.zone == zone) return address.domain;
+  return addresses.empty() ? std::string() : addresses.front().domain;
+}
 
 const outbound::Outbound* BinkdConfig::outboundOf(const std::string& domain) const {
   std::string wanted = domain;
@@ -119,6 +136,7 @@ const outbound::Outbound* BinkdConfig::outboundOf(const std::string& domain) con
 
 bool readBinkdConfig(const std::string& path, BinkdConfig* config, std::string* problem) {
   config->domains.clear();
+  config->addresses.clear();
   if (!readFile(path, 0, config, problem)) return false;
   bool any = false;
   for (const BinkdDomain& domain : config->domains) any |= domain.aliasFor.empty();

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/platform.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -102,13 +103,16 @@ void printHelp(const Command& command) {
 }
 
 int usageError(const Command& command, const std::string& what) {
-  std::fprintf(stderr, "kelpanto %s: %s\nTry 'kelpanto %s --help'.\n", command.name, what.c_str(),
-               command.name);
+  std::fprintf(stderr, "kelpanto %s: %s\nTry 'kelpanto %s --help'.\n", command.name,
+               terminalText(what).c_str(), command.name);
   return kUsage;
 }
 
+// What goes wrong may quote what a file or the input held (a key of a batch
+// line, a name from an archive): it reaches the terminal as one line of
+// text, its control bytes escaped.
 void complain(const Command& command, const std::string& what) {
-  std::fprintf(stderr, "kelpanto %s: %s\n", command.name, what.c_str());
+  std::fprintf(stderr, "kelpanto %s: %s\n", command.name, terminalText(what).c_str());
 }
 
 int fail(const Command& command, const std::string& file, const std::string& reason) {

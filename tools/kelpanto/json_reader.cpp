@@ -5,6 +5,7 @@
 #endif
 
 #include <cstdint>
+#include <cstring>
 
 namespace kelpanto::cli {
 
@@ -12,29 +13,37 @@ namespace {
 
 class Reader {
  public:
-  explicit Reader(std::string_view text) : text_(text) {}
+  Reader(char* line, std::size_t size) : bytes_(line), text_(line, size) {}
 
-  bool object(std::map<std::string, std::string>* fields) {
+  bool object(std::vector<JsonMember>* members) {
     skipSpace();
     if (!take('{')) return fail("a line must hold one JSON object, beginning with {");
     skipSpace();
     if (take('}')) return end();
     for (;;) {
       skipSpace();
-      std::string name, value;
+      std::string_view name;
       if (!string(&name)) return false;
       skipSpace();
       if (!take(':')) return fail("a : must follow the key");
       skipSpace();
       bool isNull = false;
+      std::string_view value;
       if (text_.substr(at_, 4) == "null") {
         at_ += 4;
         isNull = true;
       } else if (!string(&value)) {
         return false;
       }
-      if (fields->count(name) != 0) return fail("the key \"" + name + "\" is given twice");
-      if (!isNull) (*fields)[name] = std::move(value);
+      // Only keys with a value count here, as a null leaves the key out.
+      for (const JsonMember& member : *members)
+        if (member.key == name) return fail("the key \"" + std::string(name) + "\" is given twice");
+      if (!isNull) {
+        // The closing quote, or a byte an escape freed, takes the NUL.
+        char* at = bytes_ + (value.data() - text_.data());
+        at[value.size()] = '\0';
+        members->push_back({name, at, value.size()});
+      }
       skipSpace();
       if (take('}')) return end();
       if (!take(',')) return fail("a , or } must follow a value");
@@ -88,43 +97,46 @@ class Reader {
     return true;
   }
 
-  static void appendUtf8(std::string* out, std::uint32_t code) {
+  static void putUtf8(char** out, std::uint32_t code) {
     if (code < 0x800) {
-      *out += static_cast<char>(0xC0 | code >> 6);
+      *(*out)++ = static_cast<char>(0xC0 | code >> 6);
     } else if (code < 0x10000) {
-      *out += static_cast<char>(0xE0 | code >> 12);
-      *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      *(*out)++ = static_cast<char>(0xE0 | code >> 12);
+      *(*out)++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
     } else {
-      *out += static_cast<char>(0xF0 | code >> 18);
-      *out += static_cast<char>(0x80 | (code >> 12 & 0x3F));
-      *out += static_cast<char>(0x80 | (code >> 6 & 0x3F));
+      *(*out)++ = static_cast<char>(0xF0 | code >> 18);
+      *(*out)++ = static_cast<char>(0x80 | (code >> 12 & 0x3F));
+      *(*out)++ = static_cast<char>(0x80 | (code >> 6 & 0x3F));
     }
-    *out += static_cast<char>(0x80 | (code & 0x3F));
+    *(*out)++ = static_cast<char>(0x80 | (code & 0x3F));
   }
 
-  bool escape(std::string* out) {
+  // Each escape is read whole before its bytes are put, and gives fewer
+  // bytes than it takes (two for one, six for at most three, twelve for
+  // four), so the bytes put never reach those still to be read.
+  bool escape(char** out) {
     if (at_ >= text_.size()) return fail("the string is not closed");
     char c = text_[at_++];
     switch (c) {
       case '"':
       case '\\':
       case '/':
-        *out += c;
+        *(*out)++ = c;
         return true;
       case 'b':
-        *out += '\b';
+        *(*out)++ = '\b';
         return true;
       case 'f':
-        *out += '\f';
+        *(*out)++ = '\f';
         return true;
       case 'n':
-        *out += '\n';
+        *(*out)++ = '\n';
         return true;
       case 'r':
-        *out += '\r';
+        *(*out)++ = '\r';
         return true;
       case 't':
-        *out += '\t';
+        *(*out)++ = '\t';
         return true;
       case 'u':
         break;
@@ -135,7 +147,7 @@ class Reader {
     std::uint32_t code;
     if (!hex4(&code)) return false;
     if (code <= 0xFF) {
-      *out += static_cast<char>(code);
+      *(*out)++ = static_cast<char>(code);
       return true;
     }
     if (code >= 0xD800 && code <= 0xDBFF) {
@@ -146,7 +158,7 @@ class Reader {
     } else if (code >= 0xDC00 && code <= 0xDFFF) {
       return fail("a low surrogate stands alone");
     }
-    appendUtf8(out, code);
+    putUtf8(out, code);
     return true;
   }
 
@@ -176,33 +188,34 @@ class Reader {
     return at;
   }
 
-  bool string(std::string* out) {
+  // The string is decoded over its own bytes; *out is what it holds.
+  bool string(std::string_view* out) {
     if (!take('"')) return fail("a string in double quotes is expected here");
-    // The next quote bounds the string's length (escapes only shorten it),
-    // so a long text is given its room once instead of doubling its way up
-    // and keeping twice the memory.
-    std::size_t quote = text_.find('"', at_);
-    out->reserve((quote == std::string_view::npos ? text_.size() : quote) - at_);
+    char* begin = bytes_ + at_;
+    char* put = begin;
     for (;;) {
-      // A run of plain bytes goes in at once: a message text is thousands
-      // of them between two escapes.
+      // A run of plain bytes goes at once, and stays where it is until the
+      // first escape: a message text is thousands of them between two.
       std::size_t run = plainRunEnd(at_);
-      out->append(text_.data() + at_, run - at_);
+      if (put != bytes_ + at_) std::memmove(put, bytes_ + at_, run - at_);
+      put += run - at_;
       at_ = run;
       if (at_ >= text_.size()) return fail("the string is not closed");
       char c = text_[at_++];
-      if (c == '"') return true;
+      if (c == '"') {
+        *out = std::string_view(begin, static_cast<std::size_t>(put - begin));
+        return true;
+      }
       if (c == '\\') {
-        if (!escape(out)) return false;
-      } else if (static_cast<unsigned char>(c) < 0x20) {
+        if (!escape(&put)) return false;
+      } else {
         --at_;
         return fail("a control character must be escaped inside a string");
-      } else {
-        *out += c;
       }
     }
   }
 
+  char* bytes_;  // the line, written behind the reading
   std::string_view text_;
   std::size_t at_ = 0;
   std::string reason_;
@@ -210,11 +223,11 @@ class Reader {
 
 }  // namespace
 
-bool parseJsonObject(std::string_view line, std::map<std::string, std::string>* fields,
+bool parseJsonObject(char* line, std::size_t size, std::vector<JsonMember>* members,
                      std::string* reason) {
-  Reader reader(line);
-  fields->clear();
-  if (reader.object(fields)) return true;
+  Reader reader(line, size);
+  members->clear();
+  if (reader.object(members)) return true;
   *reason = reader.reason();
   return false;
 }

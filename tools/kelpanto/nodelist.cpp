@@ -10,6 +10,7 @@
 #include "nodelist/node_line.h"
 #include "nodelist/node_lookup.h"
 #include "nodelist/nodelist_query.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -62,7 +63,9 @@ constexpr char kNodeDescription[] =
     "name), Host (the same field), Location with underscores shown as blanks;\n"
     "CM, MO or LO answer YES or NO; String prints the whole nodelist line. The\n"
     "item is taken in any letter case. Where RxKelNodelist answers ERROR this\n"
-    "prints nothing and exits 1 with the reason.\n";
+    "prints nothing and exits 1 with the reason. Control bytes are shown as\n"
+    "\\x1b and the like (CR, LF and tab as blanks), so a nodelist cannot work\n"
+    "on the terminal.\n";
 
 int runNode(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() != 3)
@@ -89,10 +92,12 @@ int runNode(const Command& command, Arguments& arguments) {
     case nodelist::NodelistQueryStatus::noSuchField:
       return fail(command, index, "the line of " + address + " has no such field");
   }
-  // String gives the line with its LF, which ends the output line.
+  // String gives the line with its LF, which ends the output line. The
+  // nodelist comes from the network: an ESC in it must not reach the
+  // terminal as one.
   std::string& value = answer.value;
   if (!value.empty() && value.back() == '\n') value.pop_back();
-  printLine(value);
+  printLine(terminalText(value));
   return kDone;
 }
 
@@ -112,7 +117,8 @@ constexpr char kNodeInfoDescription[] =
     "keys address, keyword, number, system, location, sysop, phone, speed,\n"
     "flags (a list of {\"name\", \"value\"} objects, value absent for a flag\n"
     "without one), cm, mo and lo (true or false, as RxKelNodeinfo sets them)\n"
-    "and line (the line as it stands).\n";
+    "and line (the line as it stands). The lines show control bytes as \\x1b\n"
+    "and the like (CR, LF and tab as blanks); the JSON keeps them.\n";
 
 std::vector<std::string_view> splitFields(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -140,7 +146,8 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
 
   std::vector<std::string_view> fields = splitFields(line);
   if (fields.size() < 7)
-    return fail(command, index, "the line of " + address + " has fewer than seven fields: " + line);
+    return fail(command, index,
+                "the line of " + address + " has fewer than seven fields: " + terminalText(line));
   std::string addressShown(parsed.text().view());
 
   struct Flag {
@@ -189,15 +196,15 @@ int runNodeInfo(const Command& command, Arguments& arguments) {
     return kDone;
   }
   printLine("address: " + addressShown);
-  printLine("keyword: " + std::string(fields[0]));
-  printLine("number: " + std::string(fields[1]));
-  printLine("system: " + nodelist::underscoresToBlanks(fields[2]));
-  printLine("location: " + nodelist::underscoresToBlanks(fields[3]));
-  printLine("sysop: " + nodelist::underscoresToBlanks(fields[4]));
-  printLine("phone: " + std::string(fields[5]));
-  printLine("speed: " + std::string(fields[6]));
+  printLine("keyword: " + terminalText(fields[0]));
+  printLine("number: " + terminalText(fields[1]));
+  printLine("system: " + terminalText(nodelist::underscoresToBlanks(fields[2])));
+  printLine("location: " + terminalText(nodelist::underscoresToBlanks(fields[3])));
+  printLine("sysop: " + terminalText(nodelist::underscoresToBlanks(fields[4])));
+  printLine("phone: " + terminalText(fields[5]));
+  printLine("speed: " + terminalText(fields[6]));
   for (const Flag& flag : flags)
-    printLine("flag: " + flag.name + (flag.hasValue ? " " + flag.value : ""));
+    printLine("flag: " + terminalText(flag.name + (flag.hasValue ? " " + flag.value : "")));
   return kDone;
 }
 

@@ -8,6 +8,7 @@
 #include "command.h"
 #include "outbound/outbound_queue.h"
 #include "outbound_target.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -18,8 +19,9 @@ using outbound::OutboundStatus;
 #define KELPANTO_WHERE_THE_OUTBOUND_IS                                           \
   "The outbound is binkd's: its configuration (--binkd-config, by default\n"     \
   "/etc/binkd/binkd.cfg) names it in a domain line with its default zone, and\n" \
-  "an address's @domain picks that domain's outbound (the first domain\n"        \
-  "without one). --outbound DIR --zone Z names it instead.\n"
+  "an address's @domain picks that domain's outbound; without one, binkd's\n"    \
+  "choice: the domain of the address's zone, else of our own address in that\n"  \
+  "zone, else of our first address. --outbound DIR --zone Z names it instead.\n"
 
 // One try, and more while the node is busy and --wait allows.
 template <typename Work>
@@ -40,18 +42,20 @@ int answer(const Command& command, const std::string& address, OutboundStatus st
     case OutboundStatus::done:
       return kDone;
     case OutboundStatus::busy:
-      complain(command, address + ": busy: another program holds the node's flag (try --wait)");
+      complain(command, terminalText(address) +
+                            ": busy: another program holds the node's flag (try --wait)");
       return kFailed;
     case OutboundStatus::badFlavour:
     case OutboundStatus::badAddress:
     case OutboundStatus::badZone:
     case OutboundStatus::badOutbound:
-      return usageError(command, address + ": " + problem);
+      return usageError(command, terminalText(address + ": " + problem));
     case OutboundStatus::badPath:
     case OutboundStatus::notWritten:
       break;
   }
-  complain(command, problem);
+  // The reason names the file as it was given, line ends and all.
+  complain(command, terminalText(problem));
   return kFailed;
 }
 
@@ -108,7 +112,7 @@ int runAttach(const Command& command, Arguments& arguments) {
   std::string domain;
   const std::string& addressText = arguments.operands[0];
   if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
-  const outbound::Outbound* where = common.choice.outboundFor(command, domain);
+  const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
   if (where == nullptr) return kFailed;
   std::vector<std::string> files(arguments.operands.begin() + 1, arguments.operands.end());
   auto after = arguments.has("delete")     ? outbound::AfterSending::remove
@@ -146,7 +150,8 @@ int runPoll(const Command& command, Arguments& arguments) {
   }
   int result = kDone;
   for (std::size_t i = 0; i < addresses.size(); ++i) {
-    const outbound::Outbound* where = common.choice.outboundFor(command, addresses[i].second);
+    const outbound::Outbound* where =
+        common.choice.outboundFor(command, addresses[i].first, addresses[i].second);
     if (where == nullptr) {
       result = kFailed;
       continue;
@@ -181,7 +186,7 @@ int runRequest(const Command& command, Arguments& arguments) {
   std::string domain;
   const std::string& addressText = arguments.operands[0];
   if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
-  const outbound::Outbound* where = common.choice.outboundFor(command, domain);
+  const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
   if (where == nullptr) return kFailed;
   std::vector<std::string> names(arguments.operands.begin() + 1, arguments.operands.end());
   std::string problem;

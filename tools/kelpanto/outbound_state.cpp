@@ -11,6 +11,7 @@
 #include "json_writer.h"
 #include "outbound_target.h"
 #include "platform/platform.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -94,7 +95,8 @@ void printNode(const outbound::NodeState& node, bool json) {
                      std::to_string(node.files) + (node.files == 1 ? " file, " : " files, ") +
                      std::to_string(node.bytes) + " bytes, mail " + std::to_string(node.mailBytes) +
                      " bytes" + (node.request ? ", a file request" : "") + ": " + join(why, "; ");
-  printLine(line);
+  // binkd's last text holds what the remote system said.
+  printLine(terminalText(line));
 }
 
 int runOutbound(const Command& command, Arguments& arguments) {

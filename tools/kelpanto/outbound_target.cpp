@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "outbound/outbound_paths.h"
+#include "terminal_text.h"
 
 namespace kelpanto::cli {
 
@@ -46,11 +47,13 @@ int OutboundChoice::read(const Command& command, const Arguments& arguments) {
 }
 
 const outbound::Outbound* OutboundChoice::outboundFor(const Command& command,
+                                                      const msgbase::FtnAddress& address,
                                                       const std::string& domain) const {
   // The outbound named on the command line serves every domain.
   if (given_) return &outbound_;
-  const outbound::Outbound* found = config_.outboundOf(domain);
-  if (found == nullptr) complain(command, configPath_ + ": no domain " + domain);
+  std::string chosen = domain.empty() ? config_.domainFor(address.zone) : domain;
+  const outbound::Outbound* found = config_.outboundOf(chosen);
+  if (found == nullptr) complain(command, configPath_ + ": no domain " + chosen);
   return found;
 }
 
@@ -67,12 +70,13 @@ int readAddress(const Command& command, const std::string& text, msgbase::FtnAdd
   std::string_view name;
   msgbase::FtnAddress::Reading reading = address->parseWhole(text.c_str(), &name);
   if (reading != msgbase::FtnAddress::Reading::ok) {
-    complain(command, "\"" + text + "\" is " + msgbase::FtnAddress::describe(reading));
+    complain(command,
+             "\"" + terminalText(text) + "\" is " + msgbase::FtnAddress::describe(reading));
     return kFailed;
   }
   domain->assign(name);
   if (address->zone <= outbound::kHighestZone) return -1;
-  return usageError(command, text + ": zones above 4095 have no outbound folder");
+  return usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
 }
 
 long readWait(const Command& command, const Arguments& arguments) {

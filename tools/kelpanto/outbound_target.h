@@ -27,9 +27,11 @@ class OutboundChoice {
   // configuration (told on standard error).
   int read(const Command& command, const Arguments& arguments);
 
-  // The outbound of an address's domain ("" for binkd's first), or null
-  // after telling on standard error that the configuration has none.
-  const outbound::Outbound* outboundFor(const Command& command, const std::string& domain) const;
+  // The outbound of an address and its domain ("" for the one binkd
+  // gives the address), or null after telling on standard error that the
+  // configuration has none.
+  const outbound::Outbound* outboundFor(const Command& command, const msgbase::FtnAddress& address,
+                                        const std::string& domain) const;
 
   // Every outbound there is: the given one, or each of binkd's domains.
   std::vector<outbound::Outbound> all() const;

@@ -1,10 +1,10 @@
 // kelpanto send: one netmail, or a batch of them from JSON lines.
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command.h"
@@ -79,14 +79,17 @@ constexpr char kDescription[] =
 constexpr std::size_t kMaxBatchLine = 6 * msgbase::kTextBufferSize + 64 * 1024;
 static_assert(kMaxBatchLine == 2'250'736, "the help gives the bound");
 
+// A message's parts as C strings: for a batch line they point into the line
+// itself, where its JSON was decoded; otherwise into the option values.
 struct Fields {
-  std::string to, from, dest, orig, subject, reply, attributes, pid, text;
+  const char *to = "", *from = "", *dest = "", *orig = "", *subject = "", *reply = "",
+             *attributes = "", *pid = "", *text = "";
 };
 
 // The keys of a batch line and the options they share a name with.
 struct Key {
   const char* name;
-  std::string Fields::*field;
+  const char* Fields::*field;
 };
 constexpr Key kKeys[] = {
     {"to", &Fields::to},
@@ -100,12 +103,46 @@ constexpr Key kKeys[] = {
     {"text", &Fields::text},
 };
 
-std::string withCrLineEnds(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i] == '\n' ? '\r' : text[i];
+// The values of the options that name a key, kept while the Fields that
+// point into them are used; the text file's bytes go in as the text.
+struct OptionValues {
+  std::string values[std::size(kKeys)];
+
+  Fields fields() const {
+    Fields fields;
+    for (std::size_t i = 0; i < std::size(kKeys); ++i) fields.*kKeys[i].field = values[i].c_str();
+    return fields;
+  }
+  std::string& text() { return values[std::size(kKeys) - 1]; }
+};
+static_assert(kKeys[std::size(kKeys) - 1].field == &Fields::text);
+
+const Key* keyNamed(std::string_view name) {
+  for (const Key& key : kKeys)
+    if (name == key.name) return &key;
+  return nullptr;
+}
+
+// Of the keys of a line that are none of ours, the one named: the first in
+// byte order, whatever their order in the line.
+std::string firstUnknownKey(const std::vector<JsonMember>& members) {
+  std::string_view first;
+  bool found = false;
+  for (const JsonMember& member : members) {
+    if (keyNamed(member.key) != nullptr || (found && member.key >= first)) continue;
+    first = member.key;
+    found = true;
+  }
+  return std::string(first);
+}
+
+// LF and CR LF become CR, over the text's own bytes (it only shrinks);
+// answers the new size.
+std::size_t toCrLineEnds(char* text, std::size_t size) {
+  std::size_t out = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (text[i] == '\r' && i + 1 < size && text[i + 1] == '\n') continue;
+    text[out++] = text[i] == '\n' ? '\r' : text[i];
   }
   return out;
 }
@@ -113,24 +150,24 @@ std::string withCrLineEnds(const std::string& text) {
 NetmailRequest requestFor(const std::string& folder, const Fields& fields) {
   NetmailRequest request;
   request.directory = folder.c_str();
-  request.toName = fields.to.c_str();
-  request.fromName = fields.from.c_str();
-  request.destAddress = fields.dest.c_str();
-  request.origAddress = fields.orig.c_str();
-  request.subject = fields.subject.c_str();
-  request.replyId = fields.reply.c_str();
-  request.attributeLetters = fields.attributes.c_str();
-  request.programId = fields.pid.c_str();
-  request.body = fields.text.c_str();
+  request.toName = fields.to;
+  request.fromName = fields.from;
+  request.destAddress = fields.dest;
+  request.origAddress = fields.orig;
+  request.subject = fields.subject;
+  request.replyId = fields.reply;
+  request.attributeLetters = fields.attributes;
+  request.programId = fields.pid;
+  request.body = fields.text;
   request.bodySource = BodySource::text;
   return request;
 }
 
 // What is wrong with an address the writer refused.
-std::string addressFault(const char* role, const std::string& text) {
+std::string addressFault(const char* role, const char* text) {
   msgbase::FtnAddress address;
   return std::string("the ") + role + " is " +
-         msgbase::FtnAddress::describe(address.parseWhole(text.c_str())) + ": \"" + text + "\"";
+         msgbase::FtnAddress::describe(address.parseWhole(text)) + ": \"" + text + "\"";
 }
 
 // The sysop's words for a failed message.
@@ -146,11 +183,11 @@ std::string failureText(NetmailStatus status, int error, const Fields& fields) {
 // writer reads it.
 bool addressesRead(const Fields& fields, std::string* reason) {
   msgbase::FtnAddress address;
-  if (address.parseWhole(fields.dest.c_str()) != msgbase::FtnAddress::Reading::ok) {
+  if (address.parseWhole(fields.dest) != msgbase::FtnAddress::Reading::ok) {
     *reason = failureText(NetmailStatus::badDestination, 0, fields);
     return false;
   }
-  if (address.parseWhole(fields.orig.c_str()) != msgbase::FtnAddress::Reading::ok) {
+  if (address.parseWhole(fields.orig) != msgbase::FtnAddress::Reading::ok) {
     *reason = failureText(NetmailStatus::badOrigin, 0, fields);
     return false;
   }
@@ -176,17 +213,19 @@ bool readText(const std::string& name, std::string* text, std::string* reason) {
   return true;
 }
 
-bool fieldsFromOptions(const Arguments& arguments, Fields* fields, std::string* reason) {
-  for (const Key& key : kKeys)
-    if (arguments.has(key.name)) fields->*key.field = arguments.value(key.name);
+bool fieldsFromOptions(const Arguments& arguments, OptionValues* options, std::string* reason) {
+  for (std::size_t i = 0; i < std::size(kKeys); ++i)
+    if (arguments.has(kKeys[i].name)) options->values[i] = arguments.value(kKeys[i].name);
   if (arguments.has("text-file")) {
     std::string name = arguments.value("text-file");
-    fields->text.clear();
-    if (!readText(name, &fields->text, reason)) {
+    options->text().clear();
+    if (!readText(name, &options->text(), reason)) {
       *reason = (name == "-" ? std::string("standard input") : name) + ": " + *reason;
       return false;
     }
   }
+  if (arguments.has("convert-lf"))
+    options->text().resize(toCrLineEnds(options->text().data(), options->text().size()));
   return true;
 }
 
@@ -197,9 +236,9 @@ NetmailBatch makeBatch(const std::string& folder, const Arguments& arguments) {
 }
 
 int sendOne(const Command& command, const std::string& folder, const Arguments& arguments) {
-  Fields fields;
+  OptionValues options;
   std::string reason;
-  if (!fieldsFromOptions(arguments, &fields, &reason)) {
+  if (!fieldsFromOptions(arguments, &options, &reason)) {
     complain(command, reason);
     return kFailed;
   }
@@ -214,7 +253,7 @@ int sendOne(const Command& command, const std::string& folder, const Arguments& 
              "--text-file=- to send it");
   if (!arguments.has("dest")) return usageError(command, "no destination given (--dest)");
   if (!arguments.has("orig")) return usageError(command, "no origin given (--orig)");
-  if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
+  Fields fields = options.fields();
   NetmailBatch batch = makeBatch(folder, arguments);
   std::string path;
   int error = 0;
@@ -230,58 +269,55 @@ int sendBatch(const Command& command, const std::string& folder, const Arguments
     return usageError(
         command,
         "--batch reads its messages from standard input; --text-file=- cannot be used with it");
-  Fields defaults;
+  OptionValues options;
   std::string reason;
-  if (!fieldsFromOptions(arguments, &defaults, &reason)) {
+  if (!fieldsFromOptions(arguments, &options, &reason)) {
     complain(command, reason);
     return kFailed;
   }
+  const Fields defaults = options.fields();
 
   // All lines are read and checked first, so that a mistake on line 900
-  // does not leave 899 messages behind.
+  // does not leave 899 messages behind. The messages point into the input,
+  // which is kept whole until they are written.
   std::vector<Fields> messages;
   std::vector<std::size_t> lineNumbers;
-  std::string line;
-  std::map<std::string, std::string> values;
-  InputReader input;
+  std::vector<JsonMember> members;
+  HeldInput input;
   for (;;) {
-    InputReader::Line got = input.next(&line, kMaxBatchLine);
-    if (got == InputReader::Line::end) break;
+    char* line;
+    std::size_t size;
+    HeldInput::Line got = input.next(&line, &size, kMaxBatchLine);
+    if (got == HeldInput::Line::end) break;
     std::size_t number = input.lineNumber();
     auto where = [&](const std::string& what) {
       return fail(command, "standard input, line " + std::to_string(number),
                   what + "; nothing was written");
     };
-    if (got == InputReader::Line::failed)
+    if (got == HeldInput::Line::failed)
       return fail(command, "standard input", "cannot be read: " + reasonFor(input.error()));
-    if (got == InputReader::Line::tooLong)
+    if (got == HeldInput::Line::tooLong)
       return where("longer than " + std::to_string(kMaxBatchLine) +
                    " bytes, more than the largest message a batch holds, with its JSON; the "
                    "input was not read further");
-    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
-    if (!parseJsonObject(line, &values, &reason)) return where(reason);
+    if (std::string_view(line, size).find_first_not_of(" \t\r") == std::string_view::npos) continue;
+    if (!parseJsonObject(line, size, &members, &reason)) return where(reason);
     Fields fields = defaults;
-    // The values move on (a text is thousands of bytes); a key left over
-    // is none of ours.
-    std::size_t known = 0;
-    for (const Key& key : kKeys) {
-      auto found = values.find(key.name);
-      if (found == values.end()) continue;
-      fields.*key.field = std::move(found->second);
-      ++known;
-    }
-    if (known != values.size()) {
-      for (const auto& entry : values)
-        if (std::none_of(std::begin(kKeys), std::end(kKeys),
-                         [&](const Key& key) { return entry.first == key.name; }))
-          return where("unknown key \"" + entry.first + "\"");
+    JsonMember* text = nullptr;
+    for (JsonMember& member : members) {
+      const Key* key = keyNamed(member.key);
+      if (key == nullptr) return where("unknown key \"" + firstUnknownKey(members) + "\"");
+      fields.*key->field = member.value;
+      if (key->field == &Fields::text) text = &member;
     }
     if (!addressesRead(fields, &reason)) return where(reason);
     // The text ends at its first NUL, as every text the writer takes.
-    if (std::strlen(fields.text.c_str()) >= msgbase::kTextBufferSize)
+    if (std::strlen(fields.text) >= msgbase::kTextBufferSize)
       return where(msgbase::describeNetmailStatus(NetmailStatus::textTooLong));
-    if (arguments.has("convert-lf")) fields.text = withCrLineEnds(fields.text);
-    messages.push_back(std::move(fields));
+    // The options' text was converted once, when it was read.
+    if (text != nullptr && arguments.has("convert-lf"))
+      text->value[toCrLineEnds(text->value, text->size)] = '\0';
+    messages.push_back(fields);
     lineNumbers.push_back(number);
   }
 

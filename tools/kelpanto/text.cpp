@@ -37,17 +37,23 @@ int runCrc32(const Command& command, Arguments& arguments) {
   }
   InputReader input;
   std::string line;
+  auto tooLong = [&] {
+    return fail(command, "standard input, line " + std::to_string(input.lineNumber()),
+                "longer than 64 MiB; the input was not read further");
+  };
   for (;;) {
-    switch (input.next(&line, kMaxCrcLine)) {
+    // The CR of a CR LF line end is no part of the line: one byte more is
+    // read for it.
+    switch (input.next(&line, kMaxCrcLine + 1)) {
       case InputReader::Line::got:
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() > kMaxCrcLine) return tooLong();
         printLine(crcText(line));
         continue;
       case InputReader::Line::end:
         return kDone;
       case InputReader::Line::tooLong:
-        return fail(command, "standard input, line " + std::to_string(input.lineNumber()),
-                    "longer than 64 MiB; the input was not read further");
+        return tooLong();
       case InputReader::Line::failed:
         return fail(command, "standard input", "cannot be read: " + reasonFor(input.error()));
     }
