@@ -11,6 +11,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kelpanto.h"
@@ -95,6 +96,38 @@ TEST_F(WriterProcesses, ForkedWritersNeverShareTheParentsSerials) {
   writeAroundForks(4, 5);
   std::vector<std::uint32_t> all = serials();
   ASSERT_EQ(all.size(), 5u + 4u + 5u + 4u * 5u);
+  EXPECT_EQ(std::set<std::uint32_t>(all.begin(), all.end()).size(), all.size());
+}
+
+// A fork while another thread of the parent is writing: the child's
+// counter is never caught half changed or left locked, and its serials
+// are its own.
+TEST_F(WriterProcesses, ForkWhileAThreadWritesLeavesTheChildItsOwnSerials) {
+  ASSERT_TRUE(write());
+  int threadFailures = 0;
+  std::thread writer([&] {
+    for (int m = 0; m < 200; ++m) threadFailures += !write();
+  });
+  std::vector<pid_t> pids;
+  for (int c = 0; c < 4; ++c) {
+    pid_t pid = ::fork();
+    if (pid == 0) {
+      int failed = 0;
+      for (int m = 0; m < 5; ++m) failed += !write();
+      ::_exit(failed);
+    }
+    if (pid > 0) pids.push_back(pid);
+  }
+  writer.join();
+  EXPECT_EQ(threadFailures, 0);
+  ASSERT_EQ(pids.size(), 4u);
+  for (pid_t pid : pids) {
+    int status = -1;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_EQ(status, 0);
+  }
+  std::vector<std::uint32_t> all = serials();
+  ASSERT_EQ(all.size(), 1u + 200u + 4u * 5u);
   EXPECT_EQ(std::set<std::uint32_t>(all.begin(), all.end()).size(), all.size());
 }
 
