@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 #include <type_traits>
 
 #include "text/ascii.h"
@@ -72,6 +73,22 @@ inline bool readDigitsOnly(const char* text, std::int32_t highest, std::int32_t*
     return false;
   *value = number;
   return true;
+}
+
+// The value of a short run of digits alone, such as a day number or a
+// year found inside a longer line or name: at most nine, so that no run
+// leaves the range. The view has no end the scanner would see, so the run
+// is copied out first. -1 for a run that is empty, longer or not all digits.
+inline std::int32_t valueOfDigitRun(std::string_view digits) {
+  char text[10] = {};
+  if (digits.size() >= sizeof text) return -1;
+  digits.copy(text, digits.size());
+  const char* p = text;
+  std::int32_t value = 0;
+  if (!scanDecimal(p, OutOfRange::refuse, &value, nullptr, Lead::digitsOnly) ||
+      p != text + digits.size())
+    return -1;
+  return value;
 }
 
 }  // namespace kelpanto::msgbase

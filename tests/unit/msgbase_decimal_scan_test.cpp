@@ -10,6 +10,7 @@ using kelpanto::msgbase::Lead;
 using kelpanto::msgbase::OutOfRange;
 using kelpanto::msgbase::readDigitsOnly;
 using kelpanto::msgbase::scanDecimal;
+using kelpanto::msgbase::valueOfDigitRun;
 
 // One row a text: what each rule reads from it and how much it takes.
 TEST(DecimalScan, BothRulesInOneTable) {
@@ -155,6 +156,36 @@ TEST(DecimalScan, WholeTextOfDigitsUpToTheHighest) {
   std::int32_t value = -99;
   EXPECT_FALSE(readDigitsOnly(nullptr, 4095, &value));
   EXPECT_EQ(value, -99);
+}
+
+// A run of digits cut from a longer text: the digits after the view are not
+// read, and a run that is not all digits has no value.
+TEST(DecimalScan, RunOfDigitsInsideALongerText) {
+  const std::string name = "NODEDIFF.0452024";
+  struct Row {
+    std::string_view run;
+    std::int32_t value;
+  };
+  const Row rows[] = {
+      {std::string_view(name).substr(9, 3), 45},
+      {std::string_view(name).substr(12, 4), 2024},
+      {"7", 7},
+      {"000000009", 9},
+      {"999999999", 999999999},
+      {"0000000009", -1},  // ten: longer than a run is read
+      {"", -1},
+      {"4x", -1},
+      {" 4", -1},
+      {"+4", -1},
+      {std::string_view("4\0"
+                        "5",
+                        3),
+       -1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string(row.run));
+    EXPECT_EQ(valueOfDigitRun(row.run), row.value);
+  }
 }
 
 }  // namespace
