@@ -257,13 +257,21 @@ std::optional<std::string> newerUnreadableArchive(const std::string& listPath) {
   if (namesBeside(folder, stemOf(listPath), &names) < 0) return std::nullopt;
   for (const std::string& name : names) {
     if (nameDayNumber(name)) continue;
-    auto kind = unreadableArchiveKind(prefix + name);
-    if (!kind) continue;
+    // A zip whose list cannot be read (a download cut short, a zip of
+    // nothing) is left out of the choice like a kind that cannot be read,
+    // and would hide this week's list just the same.
+    std::string problem;
+    if (auto kind = unreadableArchiveKind(prefix + name))
+      problem = unreadableArchiveMessage(prefix + name, *kind);
+    else if (std::string member, head, reason;
+             looksLikeArchive(prefix + name) &&
+             !readArchiveHead(prefix + name, &member, &head, 512, &reason))
+      problem = prefix + name + ": " + reason;
+    if (problem.empty()) continue;
     int day =
         nearestDayAfter(*date, *extensionDayNumber(std::string_view(name).substr(name.size() - 3)));
     int ahead = daysAhead(*date, day);
-    if (ahead >= 1 && ahead <= kHorizonDays)
-      return unreadableArchiveMessage(prefix + name, *kind) + "; it is newer than " + listPath;
+    if (ahead >= 1 && ahead <= kHorizonDays) return problem + "; it is newer than " + listPath;
   }
   return std::nullopt;
 }

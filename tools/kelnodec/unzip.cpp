@@ -144,6 +144,9 @@ bool looksLikeArchive(const std::string& path) {
   long got = platform::readFully(file.fd(), head, sizeof head);
   if (got < 2) return false;
   if (got >= 4 && std::memcmp(head, "PK\x03\x04", 4) == 0) return true;
+  // A zip of no file is its end record alone: read as text, it would be
+  // taken for a list or a diff of another week instead of an empty archive.
+  if (got >= 4 && std::memcmp(head, "PK\x05\x06", 4) == 0) return true;
   if (got >= 4 && std::memcmp(head, "Rar!", 4) == 0) return true;
   if (got >= 6 && std::memcmp(head, "7z\xBC\xAF\x27\x1C", 6) == 0) return true;
   return head[0] == 0x1F && head[1] == 0x8B;
