@@ -56,6 +56,16 @@ class ToolTest(unittest.TestCase):
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
 
+    def write(self, name, data):
+        """Puts bytes in a file of the test's folder; its path."""
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
     def folder(self, name):
         p = self.path(name)
         os.makedirs(p, exist_ok=True)
