@@ -2,6 +2,7 @@
 folder or input holds: files it may read but not write, links out of the
 folder, devices and FIFOs, control bytes for the terminal, a message exported
 onto itself, lines without an end, output that is lost."""
+import contextlib
 import ctypes
 import json
 import os
@@ -22,6 +23,29 @@ def run_with(stdin_file, *args):
     argv = [a if isinstance(a, bytes) else str(a) for a in args]
     completed = subprocess.run(argv, stdin=stdin_file, capture_output=True, timeout=120)
     return completed.returncode, completed.stdout, completed.stderr.decode("latin-1")
+
+
+@contextlib.contextmanager
+def fifo_with_a_waiting_writer(fifo):
+    """Makes a FIFO with a writer that blocks until something opens it for
+    reading; gives the event the writer sets then. The writer is released
+    on the way out, whether anything opened the FIFO or not."""
+    os.mkfifo(fifo)
+    opened = threading.Event()
+
+    def writer():
+        fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
+        opened.set()
+        os.close(fd)
+
+    thread = threading.Thread(target=writer, daemon=True)
+    thread.start()
+    try:
+        yield opened
+    finally:
+        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        thread.join(10)
+        os.close(release)
 
 
 class Folder(ToolTest):
@@ -107,24 +131,11 @@ class LinksAndDevices(Folder):
 
     def test_a_fifo_is_never_opened(self):
         fifo = os.path.join(self.nm, "7.msg")
-        os.mkfifo(fifo)
-        opened = threading.Event()
-
-        def writer():
-            # Blocks until some process opens the FIFO for reading.
-            fd = os.open(fifo, os.O_WRONLY)
-            opened.set()
-            os.close(fd)
-
-        thread = threading.Thread(target=writer, daemon=True)
-        thread.start()
-        for command in (["list", "--follow", self.nm], ["info", fifo], ["export", fifo]):
-            with self.subTest(command=command[0]):
-                self.assertFailed(run(KELPANTO, *command), "7.msg", "not a regular file")
-        self.assertFalse(opened.wait(0.5), "kelpanto opened the FIFO")
-        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        thread.join(10)
-        os.close(release)
+        with fifo_with_a_waiting_writer(fifo) as opened:
+            for command in (["list", "--follow", self.nm], ["info", fifo], ["export", fifo]):
+                with self.subTest(command=command[0]):
+                    self.assertFailed(run(KELPANTO, *command), "7.msg", "not a regular file")
+            self.assertFalse(opened.wait(0.5), "kelpanto opened the FIFO")
 
 
 class LibraryKnowsTheKindFirst(Folder):
@@ -136,27 +147,16 @@ class LibraryKnowsTheKindFirst(Folder):
         lib.KELWRITEMSGTOFILE.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]
         lib.KELMSGINFO.argtypes = [ctypes.c_char_p] + [ctypes.c_char_p] * 8
         fifo = os.path.join(self.nm, "7.msg")
-        os.mkfifo(fifo)
-        os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
-        opened = threading.Event()
-
-        def writer():
-            fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
-            opened.set()
-            os.close(fd)
-
-        thread = threading.Thread(target=writer, daemon=True)
-        thread.start()
-        buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
-        for name in ("7.msg", "8.msg"):
-            with self.subTest(name=name):
-                path = os.path.join(self.nm, name).encode()
-                self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
-                self.assertEqual(lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
-        self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
-        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        thread.join(10)
-        os.close(release)
+        with fifo_with_a_waiting_writer(fifo) as opened:
+            os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
+            buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
+            for name in ("7.msg", "8.msg"):
+                with self.subTest(name=name):
+                    path = os.path.join(self.nm, name).encode()
+                    self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
+                    self.assertEqual(
+                        lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
+            self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
 
 
 class ControlBytes(Folder):
