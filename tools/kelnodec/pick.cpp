@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
@@ -17,19 +18,13 @@ bool allDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int number(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return value;
-}
-
 }  // namespace
 
 std::optional<int> extensionDayNumber(std::string_view extension) {
   if (extension.size() != 3) return std::nullopt;
   std::string_view digits = allDigits(extension) ? extension : extension.substr(1);
   if (!allDigits(digits)) return std::nullopt;
-  int day = number(digits);
+  int day = msgbase::valueOfDigitRun(digits);
   if (day < 1 || day > 366) return std::nullopt;
   return day;
 }
