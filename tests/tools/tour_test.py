@@ -84,6 +84,44 @@ class Tour(ToolTest):
             self.assertEqual(os.listdir(self.tmp), [])
             self.assertIn("the loader has run %d time(s)" % run, out)
 
+    def test_writes_nothing_beside_its_sample_data(self):
+        # The installed samples lie in /usr/share/doc: the weekly chain and
+        # kelpanto nodediff write their new lists beside the old ones, so
+        # the tour runs them on copies in its own folder.
+        samples = self.path("samples")
+        shutil.copytree(EXAMPLES, samples)
+        before = sorted(os.listdir(samples))
+        code, out = self.tour(samples)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(sorted(os.listdir(samples)), before)
+
+    def test_shows_the_outbound_and_the_weekly_nodediff(self):
+        code, out = self.tour(EXAMPLES)
+        self.assertEqual(code, 0, out)
+        work = self.work_folder(out)
+        shown = (
+            # Flow files in the tour's own outbound, with the lines binkd reads.
+            "  outb/00fa000a.clo:\n    | ^%s/report.zip\n" % work,
+            "  outb/00fa000a.flo:\n    | %s/notes.txt\n" % work,
+            "  outb.003/02c80001.dlo:\n    (empty: a poll)\n",
+            "  outb/00180001.req:\n    | FILES\n    | NEWS.TXT\n",
+            "  planted outb/00fa000a.bsy\n",
+            "q.2.ADDRESS=2:250/10 q.2.FLAVOURS=CF q.2.FILES=2 q.2.BYTES=18 q.2.MAIL=0 q.2.BUSY=YES",
+            "  $ kelpanto outbound --json --outbound outb --zone 2\n  {\"address\":\"2:24/1\"",
+            # The sample diff, by hand and by kelnodec's chain.
+            "kelnodec: applied fido/NODEDIFF.052 to fido/nodelist.045: fido/nodelist.052\n",
+            "the same list as kelpanto nodediff made\n",
+            "  $ kelpanto node nodelist.idx 2:251/103 sysop\n  Olga Strand\n",
+            "kelpanto node: nodelist.idx: 2:250/14 is not listed\n",
+        )
+        for text in shown:
+            with self.subTest(text=text):
+                self.assertIn(text, out)
+        self.assertRegex(out, r"RxKelAttachFile\(outb, 2, '2:250/10', 'notes.txt'\) +BUSY\n")
+        self.assertRegex(out, r"RxKelAttachFile\(outb, 2, '2:250/10', 'missing.zip'\) +ERROR\n")
+        self.assertRegex(out, r"placed as inbound/[0-9a-f]{8}\.pkt\n")
+        self.assertNotIn("/var/spool/ftn", out)
+
     def test_finds_its_sample_data_beside_itself(self):
         code, out = self.tour()
         self.assertEqual(code, 0, out)
