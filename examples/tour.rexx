@@ -209,6 +209,39 @@ messageBase:
   call shell 'kelpanto info --json' path
   call shell 'kelpanto export --lf' path
   call shell 'kelpanto maxmsg no-such-folder', 'refused'
+  say
+  say '-- A message without INTL line (a tosser writes none for mail within its zone)'
+  say '   is read in the system''s own zone: --zone Z, else $KELPANTO_ZONE, else 2'
+  call makeFolder 'tosser'
+  call writeZonelessMessage 'tosser/2.msg'
+  saved = value('KELPANTO_ZONE', '', 'ENVIRONMENT')  /* none for a while */
+  answer = RxKelMsgInfo('tosser/2.msg', 'msg')
+  say '  RxKelMsgInfo(''tosser/2.msg'', ''msg'') =' answer '  msg.ATO =' msg.ATO,
+      '  msg.AFROM =' msg.AFROM
+  call check answer == 'OK' & msg.ATO == '2:123/4', 'without a setting the zone is 2'
+  call value 'KELPANTO_ZONE', 1, 'ENVIRONMENT'
+  answer = RxKelMsgInfo('tosser/2.msg', 'msg')
+  say '  with KELPANTO_ZONE=1:' answer '  msg.ATO =' msg.ATO '  msg.AFROM =' msg.AFROM
+  call check answer == 'OK' & msg.ATO == '1:123/4', 'KELPANTO_ZONE=1 reads zone 1'
+  call value 'KELPANTO_ZONE', saved, 'ENVIRONMENT'
+  call shell 'KELPANTO_ZONE=1 kelpanto info tosser/2.msg | grep -e ^dest -e ^orig'
+  call shell 'kelpanto info --zone 3 tosser/2.msg | grep ^dest'
+  return
+
+/* A message as a tosser writes it for mail within its zone: the header's
+   net and node numbers, no INTL, FMPT, TOPT or MSGID line to name a zone. */
+writeZonelessMessage:
+  parse arg file
+  header = left('Tosser', 36, '00'x) || left('Sysop', 36, '00'x) ||,
+           left('Zone one', 72, '00'x) || left('04 Jan 27  12:00:00', 20, '00'x)
+  /* times read, destination node, origin node, cost, origin net,
+     destination net, four words of dates, reply to, attributes, next reply */
+  numbers = '0 4 5 0 123 123 0 0 0 0 0 0 0'
+  do i = 1 to words(numbers)
+    header = header || reverse(d2c(word(numbers, i), 2))  /* little-endian */
+  end
+  call charout file, header || 'Hello from zone 1' || '0d00'x
+  call stream file, 'c', 'close'
   return
 
 showExport:

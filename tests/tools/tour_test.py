@@ -122,6 +122,17 @@ class Tour(ToolTest):
         self.assertRegex(out, r"placed as inbound/[0-9a-f]{8}\.pkt\n")
         self.assertNotIn("/var/spool/ftn", out)
 
+    def test_reads_a_message_without_intl_in_the_zone_of_the_system(self):
+        # Whatever zone the caller's own setting names, the tour shows the
+        # default first and then zone 1.
+        for setting in (None, "3"):
+            with self.subTest(KELPANTO_ZONE=setting):
+                code, out = self.tour(EXAMPLES, env=self.environment(KELPANTO_ZONE=setting))
+                self.assertEqual(code, 0, out)
+                self.assertIn("RxKelMsgInfo('tosser/2.msg', 'msg') = OK   msg.ATO = 2:123/4", out)
+                self.assertIn("with KELPANTO_ZONE=1: OK   msg.ATO = 1:123/4", out)
+                self.assertIn("  dest: 1:123/4\n  orig: 1:123/5\n", out)
+
     def test_finds_its_sample_data_beside_itself(self):
         code, out = self.tour()
         self.assertEqual(code, 0, out)
