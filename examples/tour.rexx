@@ -235,7 +235,8 @@ writeZonelessMessage:
   header = left('Tosser', 36, '00'x) || left('Sysop', 36, '00'x) ||,
            left('Zone one', 72, '00'x) || left('04 Jan 27  12:00:00', 20, '00'x)
   /* times read, destination node, origin node, cost, origin net,
-     destination net, four words of dates, reply to, attributes, next reply */
+     destination net, four words left 0 (zones and points to some writers,
+     dates to others), reply to, attributes, next reply */
   numbers = '0 4 5 0 123 123 0 0 0 0 0 0 0'
   do i = 1 to words(numbers)
     header = header || reverse(d2c(word(numbers, i), 2))  /* little-endian */
