@@ -77,21 +77,3 @@ failures = failures + expect('poll 5 arguments', callRc("RxKelPollNode(1, 2, 3, 
 failures = failures + expect('request 3 arguments', callRc("RxKelRequestFiles('out', 2, '2:1/1')"), 40)
 failures = failures + expect('outbound 2 arguments', callRc("RxKelOutbound('out', 2)"), 40)
 exit failures <> 0
-
-writeText: procedure
-  parse arg file, text
-  call stream file, 'c', 'open write replace'
-  call charout file, text
-  call stream file, 'c', 'close'
-  return
-
-readText: procedure
-  parse arg file
-  if \exists(file) then return '(missing)'
-  text = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  return text
-
-exists: procedure
-  parse arg file
-  return stream(file, 'c', 'query exists') \= ''
