@@ -46,7 +46,9 @@ say 'The tour works in' work
 call textUtilities
 call messageBase
 call filePlacement
+call mailerOutbound
 call nodelist
+call weeklyNodediff
 call systemServices
 
 say
@@ -207,6 +209,40 @@ messageBase:
   call shell 'kelpanto info --json' path
   call shell 'kelpanto export --lf' path
   call shell 'kelpanto maxmsg no-such-folder', 'refused'
+  say
+  say '-- A message without INTL line (a tosser writes none for mail within its zone)'
+  say '   is read in the system''s own zone: --zone Z, else $KELPANTO_ZONE, else 2'
+  call makeFolder 'tosser'
+  call writeZonelessMessage 'tosser/2.msg'
+  saved = value('KELPANTO_ZONE', '', 'ENVIRONMENT')  /* none for a while */
+  answer = RxKelMsgInfo('tosser/2.msg', 'msg')
+  say '  RxKelMsgInfo(''tosser/2.msg'', ''msg'') =' answer '  msg.ATO =' msg.ATO,
+      '  msg.AFROM =' msg.AFROM
+  call check answer == 'OK' & msg.ATO == '2:123/4', 'without a setting the zone is 2'
+  call value 'KELPANTO_ZONE', 1, 'ENVIRONMENT'
+  answer = RxKelMsgInfo('tosser/2.msg', 'msg')
+  say '  with KELPANTO_ZONE=1:' answer '  msg.ATO =' msg.ATO '  msg.AFROM =' msg.AFROM
+  call check answer == 'OK' & msg.ATO == '1:123/4', 'KELPANTO_ZONE=1 reads zone 1'
+  call value 'KELPANTO_ZONE', saved, 'ENVIRONMENT'
+  call shell 'KELPANTO_ZONE=1 kelpanto info tosser/2.msg | grep -e ^dest -e ^orig'
+  call shell 'kelpanto info --zone 3 tosser/2.msg | grep ^dest'
+  return
+
+/* A message as a tosser writes it for mail within its zone: the header's
+   net and node numbers, no INTL, FMPT, TOPT or MSGID line to name a zone. */
+writeZonelessMessage:
+  parse arg file
+  header = left('Tosser', 36, '00'x) || left('Sysop', 36, '00'x) ||,
+           left('Zone one', 72, '00'x) || left('04 Jan 27  12:00:00', 20, '00'x)
+  /* times read, destination node, origin node, cost, origin net,
+     destination net, four words left 0 (zones and points to some writers,
+     dates to others), reply to, attributes, next reply */
+  numbers = '0 4 5 0 123 123 0 0 0 0 0 0 0'
+  do i = 1 to words(numbers)
+    header = header || reverse(d2c(word(numbers, i), 2))  /* little-endian */
+  end
+  call charout file, header || 'Hello from zone 1' || '0d00'x
+  call stream file, 'c', 'close'
   return
 
 showExport:
@@ -230,17 +266,24 @@ filePlacement:
   say '-- File placement (a taken name is never replaced: the file gets the next free one)'
   call makeFolder 'outbound'
   call makeFolder 'inbound'
-  files = '0000FFFE.MO0 0000FFFE.MO0 0000FFFE.MO0 report.txt report.txt'
+  files = '0000FFFE.MO0 0000FFFE.MO0 0000FFFE.MO0 report.txt report.txt 00320014.pkt 00320014.pkt'
   do i = 1 to words(files)
     source = 'outbound/'word(files, i)
     call charout source, 'file' i
     call stream source, 'c', 'close'
     before = listing('inbound')
     answer = RxKelMoveFileTo(source, 'inbound')
+    placed = newName(before, listing('inbound'))
     say '  'left('RxKelMoveFileTo('''source''', ''inbound'')', 52) answer,
-        '  placed as inbound/'newName(before, listing('inbound'))
+        '  placed as inbound/'placed
     call check answer == 'OK', 'the file is placed'
+    /* A packet whose name is taken keeps .pkt, which tossers look for. */
+    if i = words(files) then
+      call check length(placed) = 12 & right(placed, 4) == '.pkt' &,
+                 verify(left(placed, 8), '0123456789abcdef') = 0,,
+                 'a second packet gets eight hex digits and .pkt'
   end
+  say '  (a packet whose name is taken gets eight hex digits of its own and keeps .pkt)'
   say '  'left('RxKelMoveFileTo(''outbound/none.pkt'', ''inbound'')', 52),
       RxKelMoveFileTo('outbound/none.pkt', 'inbound') '(no such file)'
   say
@@ -269,6 +312,96 @@ newName: procedure
   end
   return '(none)'
 
+mailerOutbound:
+  say
+  say '-- Sending files through the mailer: flow files that binkd reads'
+  say '   (in an outbound of the tour''s own, "outb" with default zone 2; other zones'
+  say '   go into outb.zzz beside it, points into nnnnffff.pnt/; no binkd needed)'
+  outb = 'outb'
+  call makeFolder outb
+  call charout 'report.zip', 'a report'
+  call stream 'report.zip', 'c', 'close'
+  call charout 'notes.txt', 'some notes'
+  call stream 'notes.txt', 'c', 'close'
+  report = work'/report.zip'
+  say '  report =' report
+  call outboundStep 'RxKelAttachFile(outb, 2, ''2:250/10'', report, ''crash'', ''DELETE'')', 'OK'
+  call outboundStep 'RxKelAttachFile(outb, 2, ''2:250/10'', ''notes.txt'', ''normal'', ''KEEP'')', 'OK'
+  call outboundStep 'RxKelPollNode(outb, 2, ''3:712/1'')', 'OK'
+  call outboundStep 'RxKelRequestFiles(outb, 2, ''2:24/1'', ''FILES NEWS.TXT'')', 'OK'
+  say '  (a relative name is written absolute; a file that is not there is refused)'
+  call outboundStep 'RxKelAttachFile(outb, 2, ''2:250/10'', ''missing.zip'')', 'ERROR'
+  say
+  say '-- What binkd will read: the flow files and their lines (^ deletes the file once sent)'
+  call showOutbound outb
+  say
+  say '-- A busy flag that another program holds: nothing is touched, the answer is BUSY'
+  flag = outb'/00fa000a.bsy'
+  call charout flag, '4242'
+  call stream flag, 'c', 'close'
+  say '  planted' flag
+  call outboundStep 'RxKelAttachFile(outb, 2, ''2:250/10'', ''notes.txt'')', 'BUSY'
+  call shell 'kelpanto attach --outbound' outb '--zone 2 2:250/10 notes.txt', 'refused'
+  call queueReport outb
+  address system 'rm' flag
+  call check rc = 0, 'rm' flag 'answered' rc
+  say '  removed' flag '(Kelpanto never removes another program''s flag)'
+  call outboundStep 'RxKelPollNode(outb, 2, ''2:250/10'')', 'OK'
+  say
+  say '-- The same from the shell (--outbound DIR --zone Z; without them binkd''s own config)'
+  call shell 'kelpanto attach --outbound' outb '--zone 2 --delete 2:250/11.1 report.zip'
+  call shell 'kelpanto poll --outbound' outb '--zone 2 --flavour crash 2:250/11'
+  call shell 'kelpanto request --outbound' outb '--zone 2 3:712/1 FILES'
+  call shell 'kelpanto attach --outbound' outb '--zone 2 2:250/11 missing.zip', 'refused'
+  call shell 'kelpanto outbound --outbound' outb '--zone 2'
+  call shell 'kelpanto outbound --json --outbound' outb '--zone 2'
+  say
+  say '-- The flow files now'
+  call showOutbound outb
+  return
+
+/* Runs one call of the outbound functions and checks its answer. */
+outboundStep:
+  parse arg expression, expected
+  interpret 'answer =' expression
+  say '  'left(expression, 72) answer
+  call check answer == expected, 'the answer should be' expected
+  return
+
+/* What RxKelOutbound says of each node, stem value by stem value. */
+queueReport:
+  parse arg folder
+  drop q.
+  answer = RxKelOutbound(folder, 2, 'q.')
+  say '  RxKelOutbound(outb, 2, ''q.'') =' answer '  q.0 =' q.0
+  call check answer == 'OK', 'the outbound reads'
+  if answer \== 'OK' then return
+  tails = 'ADDRESS FLAVOURS FILES BYTES MAIL BUSY HELDUNTIL TRIES ERROR'
+  do i = 1 to q.0
+    line = ''
+    do t = 1 to words(tails)
+      line = line 'q.'i'.'word(tails, t)'='value('q.'i'.'word(tails, t))
+    end
+    say '   'line
+  end
+  return
+
+/* Every file of the outbound folder and of the zones' folders beside it,
+   with its lines. */
+showOutbound:
+  parse arg folder
+  address system 'find' folder folder'.* -type f 2>/dev/null | sort' with output stem found.
+  do i = 1 to found.0
+    file = found.i
+    say '  'file':'
+    if chars(file) = 0 then say '    (empty: a poll)'
+    do while lines(file) > 0
+      say '    |' linein(file)
+    end
+    call stream file, 'c', 'close'
+  end
+  return
+
 nodelist:
   say
   say '-- Nodelist: kelnodec compiles the sample nodelist and point list'
@@ -294,7 +427,10 @@ nodelist:
   call nodeInfo '250/10', 'refused'
   say
   say '-- The same from the shell; kelnodec takes the newest list of a base name'
-  call shell 'kelnodec -o nodelist.idx' quoted(examples'/nodelist') quoted(examples'/points')
+  say '   (copies in a folder of the tour''s own: kelnodec writes the weekly lists beside them)'
+  call makeFolder 'fido'
+  call shell 'cp' quoted(examples'/nodelist.045') quoted(examples'/points.045') 'fido/'
+  call shell 'kelnodec -o nodelist.idx fido/nodelist fido/points'
   call shell 'kelpanto node nodelist.idx 2:250/10 sysop'
   call shell 'kelpanto node nodelist.idx 2:250/11.1 string'
   call shell 'kelpanto nodeinfo nodelist.idx 2:250/11'
@@ -303,9 +439,13 @@ nodelist:
   return
 
 nodelistItem:
-  parse arg address, keyword, expected
-  answer = strip(RxKelNodelist('nodelist.idx', address, keyword), 'T', '0a'x)
-  say '  'left('RxKelNodelist(idx, '''address''', '''keyword''')', 44) answer
+  parse arg address, keyword, expected, index
+  if index == '' then index = 'nodelist.idx'
+  answer = strip(RxKelNodelist(index, address, keyword), 'T', '0a'x)
+  name = 'idx'
+  if index \== 'nodelist.idx' then name = "'"index"'"
+  shown = 'RxKelNodelist('name', '''address''', '''keyword''')'
+  say '  'left(shown, max(44, length(shown) + 1)) answer
   call check (answer == 'ERROR') = (expected == 'refused'), 'the index answers otherwise'
   return
 
@@ -319,6 +459,31 @@ nodeInfo:
     say '    node.CM='node.CM '  node.LO='node.LO '  node.MO='node.MO
     say '    node.STR='strip(node.STR, 'T', '0a'x)
   end
+  return
+
+weeklyNodediff:
+  say
+  say '-- The weekly nodediff: NODEDIFF.052 turns nodelist.045 into the list of day 052'
+  say '   (its first line is the old list''s, then An adds n lines, Cn copies, Dn deletes)'
+  diff = examples'/NODEDIFF.052'
+  do while lines(diff) > 0
+    say '  |' strip(linein(diff), 'T', '0d'x)
+  end
+  call stream diff, 'c', 'close'
+  say '  (2:250/14 goes, 2:250/15 gets CM and 9600, 2:251/103 comes; the CRC is checked)'
+  call shell 'kelpanto nodediff -o nodelist.052' quoted(examples'/nodelist.045') quoted(diff)
+  call shell 'kelnodec -o week052.idx nodelist.052'
+  call nodelistItem '2:251/103', 'Sysop', , 'week052.idx'
+  call nodelistItem '2:250/15', 'CM', , 'week052.idx'
+  call nodelistItem '2:250/14', 'Sysop', 'refused', 'week052.idx'
+  call shell 'kelpanto nodediff -o again.052 nodelist.052' quoted(diff), 'refused'
+  say
+  say '-- kelnodec applies the waiting diffs of a base name itself: the diff beside the lists'
+  call shell 'cp' quoted(diff) 'fido/'
+  call shell 'kelnodec -o nodelist.idx fido/nodelist fido/points'
+  call shell 'cmp fido/nodelist.052 nodelist.052 && echo "the same list as kelpanto nodediff made"'
+  call shell 'kelpanto node nodelist.idx 2:251/103 sysop'
+  call shell 'kelpanto node nodelist.idx 2:250/14 sysop', 'refused'
   return
 
 systemServices:

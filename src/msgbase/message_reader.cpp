@@ -238,14 +238,8 @@ std::string_view programIdText(const Kludges& kludges, char (&out)[kMaxProgramId
 }  // namespace
 
 std::uint16_t readZoneNumber(const char* text) {
-  if (text == nullptr || *text == 0) return 0;
-  unsigned zone = 0;
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p < '0' || *p > '9') return 0;
-    zone = zone * 10 + static_cast<unsigned>(*p - '0');
-    if (zone > kMaxSystemZone) return 0;
-  }
-  return static_cast<std::uint16_t>(zone);
+  std::int32_t zone = 0;
+  return readDigitsOnly(text, kMaxSystemZone, &zone) ? static_cast<std::uint16_t>(zone) : 0;
 }
 
 std::uint16_t systemZone() {

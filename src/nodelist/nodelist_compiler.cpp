@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "msgbase/decimal_scan.h"
 #include "msgbase/ftn_address.h"
 #include "nodelist/index_format.h"
 #include "nodelist/nodelist_header.h"
@@ -71,13 +72,9 @@ LineKind kindOf(std::string_view keyword) {
 }
 
 std::optional<std::uint16_t> readNumber(std::string_view text) {
-  if (text.empty() || text.size() > 5) return std::nullopt;
-  unsigned value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value > 0xFFFF) return std::nullopt;
+  // Five digits at most, leading zeros included, as a list has always been read.
+  std::int32_t value = text.size() > 5 ? -1 : msgbase::valueOfDigitRun(text);
+  if (value < 0 || value > 0xFFFF) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "msgbase/decimal_scan.h"
+
 namespace kelpanto::nodelist {
 
 namespace {
@@ -10,12 +12,6 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 bool allDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isDigit);
-}
-
-unsigned number(std::string_view digits) {
-  unsigned value = 0;
-  for (char c : digits) value = value * 10 + static_cast<unsigned>(c - '0');
-  return value;
 }
 
 }  // namespace
@@ -29,14 +25,14 @@ std::optional<HeaderDate> readHeaderDate(std::string_view line) {
   std::size_t length = 0;
   while (length < digits.size() && length < 3 && isDigit(digits[length])) ++length;
   if (length == 0) return std::nullopt;
-  date.dayNumber = static_cast<int>(number(digits.substr(0, length)));
+  date.dayNumber = msgbase::valueOfDigitRun(digits.substr(0, length));
   if (date.dayNumber < 1 || date.dayNumber > 366) return std::nullopt;
   // The year: the four digits after the last ", " before "Day number".
   std::string_view before = line.substr(0, day);
   std::size_t comma = before.rfind(", ");
   if (comma != std::string_view::npos && before.size() >= comma + 6 &&
       allDigits(before.substr(comma + 2, 4)))
-    date.year = static_cast<int>(number(before.substr(comma + 2, 4)));
+    date.year = msgbase::valueOfDigitRun(before.substr(comma + 2, 4));
   return date;
 }
 
@@ -50,7 +46,7 @@ std::optional<std::uint16_t> readHeaderCrc(std::string_view line) {
   std::string_view before = line.substr(0, line.size() - digits);
   while (!before.empty() && before.back() == ' ') before.remove_suffix(1);
   if (before.empty() || before.back() != ':') return std::nullopt;
-  unsigned value = number(text);
+  std::int32_t value = msgbase::valueOfDigitRun(text);
   if (value > 0xFFFF) return std::nullopt;
   return static_cast<std::uint16_t>(value);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "kelpanto.h"
+#include "msgbase/decimal_scan.h"
 #include "outbound/node_address.h"
 #include "outbound/outbound_queue.h"
 #include "outbound/outbound_state.h"
@@ -65,15 +66,11 @@ bool readFlavour(const char* text, Flavour fallback, Flavour* flavour) {
   return parsed.has_value();
 }
 
-// A REXX zone argument: decimal digits, 1 to 4095; -1 for anything else.
+// A REXX zone argument: decimal digits, 1 to 4095; 0 or -1 for anything
+// else, which every caller refuses.
 int32_t zoneArgument(const char* text) {
-  if (text == nullptr || *text == 0) return -1;
-  int32_t zone = 0;
-  for (const char* p = text; *p != 0; ++p) {
-    if (*p < '0' || *p > '9' || zone > kHighestZone) return -1;
-    zone = zone * 10 + (*p - '0');
-  }
-  return zone;
+  int32_t zone = -1;
+  return kelpanto::msgbase::readDigitsOnly(text, kHighestZone, &zone) ? zone : -1;
 }
 
 std::vector<std::string> blankSeparated(std::string_view text) {

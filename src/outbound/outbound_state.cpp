@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "msgbase/decimal_scan.h"
 #include "outbound/flavour.h"
 #include "platform/file_handle.h"
 #include "platform/paths.h"
@@ -155,11 +156,11 @@ class Scan {
     } else if (text::equalIgnoringAsciiCase(ext, "hld")) {
       std::string bytes;
       if (platform::readWholeFile(path.c_str(), &bytes, kMaxSmallFile) < 0) return;
+      // binkd's time as its digits alone; anything else holds nothing.
       std::int64_t until = 0;
-      for (char c : bytes) {
-        if (c < '0' || c > '9' || until > (INT64_MAX - 9) / 10) break;
-        until = until * 10 + (c - '0');
-      }
+      const char* p = bytes.c_str();
+      msgbase::scanDecimal(p, msgbase::OutOfRange::refuse, &until, nullptr,
+                           msgbase::Lead::digitsOnly);
       // binkd drops a hold whose time has passed at its next look.
       if (until > now_) {
         stateOf(address).heldUntil = until;

@@ -65,21 +65,3 @@ failures = failures + expect('no arguments', callRc('RxKelMoveFileTo()'), 40)
 failures = failures + expect('omitted folder', callRc("RxKelMoveFileTo('out/stay.pkt', )"), 40)
 failures = failures + expect('source stays after 40', readText('out/stay.pkt'), 'stay')
 exit failures <> 0
-
-writeText: procedure
-  parse arg file, text
-  call stream file, 'c', 'open write replace'
-  call charout file, text
-  call stream file, 'c', 'close'
-  return
-
-readText: procedure
-  parse arg file
-  if \exists(file) then return '(missing)'
-  text = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  return text
-
-exists: procedure
-  parse arg file
-  return stream(file, 'c', 'query exists') \= ''

@@ -9,7 +9,7 @@ address system 'mkdir net'
 path = RxKelSendMail('net', 'Sysop', 'Script', '2:50/20', '2:50/7', 'Self', '', 'P', '',,
                      'Keep me' || '0d'x)
 failures = failures + expect('written', path, 'net/1.msg')
-before = readAll(path)
+before = readText(path)
 address system 'ln net/1.msg hard.msg && ln -s net/1.msg soft.msg'
 names = path 'hard.msg' 'soft.msg' './net/1.msg'
 do i = 1 to words(names)
@@ -17,14 +17,8 @@ do i = 1 to words(names)
   failures = failures + expect('onto itself as' out, RxKelWriteMsgToFile(path, out), 'ERROR')
   failures = failures + expect('kludges kept, onto itself as' out,,
                                RxKelWriteMsgToFile(path, out, 'KLUDGE'), 'ERROR')
-  failures = failures + expect('message unchanged after' out, readAll(path), before)
+  failures = failures + expect('message unchanged after' out, readText(path), before)
 end
 failures = failures + expect('another output still works', RxKelWriteMsgToFile(path, 'text.txt'),,
                              'OK')
 exit failures <> 0
-
-readAll: procedure
-  parse arg file
-  text = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  return text

@@ -45,14 +45,14 @@ failures = failures + expect('untouched after 40', keep.TO, 'old to')
 
 /* The text export. */
 failures = failures + expect('export', RxKelWriteMsgToFile(path, 'plain.txt'), 'OK')
-failures = failures + expect('text only', readAll('plain.txt'),,
+failures = failures + expect('text only', readText('plain.txt'),,
                              'Line one' || '0d0a'x || 'Line two' || '0d0a00'x)
 failures = failures + expect('export NOKLUDGE',,
                              RxKelWriteMsgToFile(path, 'plain.txt', 'nOkLuDgE'), 'OK')
-failures = failures + expect('same text', readAll('plain.txt'),,
+failures = failures + expect('same text', readText('plain.txt'),,
                              'Line one' || '0d0a'x || 'Line two' || '0d0a00'x)
 failures = failures + expect('export KLUDGE', RxKelWriteMsgToFile(path, 'all.txt', 'kludge'), 'OK')
-text = readAll('all.txt')
+text = readText('all.txt')
 failures = failures + expect('kludges kept', left(text, 10), '01'x || 'TOPT 4' || '0d0a'x || '01'x)
 failures = failures + expect('no bare CR', pos(cr || '01'x, text), 0)
 failures = failures + expect('text at the end', right(text, 21),,
@@ -65,9 +65,3 @@ failures = failures + expect('missing message', RxKelWriteMsgToFile('net/9.msg',
                              'ERROR')
 failures = failures + expect('output deleted', stream('plain.txt', 'c', 'query exists'), '')
 exit failures <> 0
-
-readAll: procedure
-  parse arg file
-  text = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  return text

@@ -32,6 +32,16 @@ failures = failures + expect('missing file', RxKelAttachFile('out', 2, '2:5020/1
 failures = failures + expect('folder as file', RxKelAttachFile('out', 2, '2:5020/1', 'out'), 'ERROR')
 failures = failures + expect('bad zone', RxKelAttachFile('out', 'two', '2:5020/1', 'report.zip'), 'ERROR')
 failures = failures + expect('zone 4096', RxKelAttachFile('out', 4096, '2:5020/1', 'report.zip'), 'ERROR')
+/* A zone is its digits alone, 1 to 4095; in an outbound of their own. */
+address system 'mkdir zones'
+zones = '0002:OK 4095:OK 0:ERROR +2:ERROR -2:ERROR 2.0:ERROR 2e0:ERROR 99999999999:ERROR'
+do i = 1 to words(zones)
+  parse value word(zones, i) with zone ':' answer
+  failures = failures + expect('poll zone' zone, RxKelPollNode('zones', zone, '2:5020/9'), answer)
+end
+failures = failures + expect('poll zone blank', RxKelPollNode('zones', ' 2', '2:5020/9'), 'ERROR')
+failures = failures + expect('state zone 0002', RxKelOutbound('zones', '0002', 'z.'), 'OK')
+failures = failures + expect('state zone +2', RxKelOutbound('zones', '+2', 'z.'), 'ERROR')
 failures = failures + expect('address zone 4096', RxKelAttachFile('out', 2, '4096:1/1', 'report.zip'), 'ERROR')
 failures = failures + expect('bad address', RxKelAttachFile('out', 2, '5020/1', 'report.zip'), 'ERROR')
 failures = failures + expect('bad flavour', RxKelAttachFile('out', 2, '2:5020/1', 'report.zip', 'X'), 'ERROR')
@@ -77,21 +87,3 @@ failures = failures + expect('poll 5 arguments', callRc("RxKelPollNode(1, 2, 3, 
 failures = failures + expect('request 3 arguments', callRc("RxKelRequestFiles('out', 2, '2:1/1')"), 40)
 failures = failures + expect('outbound 2 arguments', callRc("RxKelOutbound('out', 2)"), 40)
 exit failures <> 0
-
-writeText: procedure
-  parse arg file, text
-  call stream file, 'c', 'open write replace'
-  call charout file, text
-  call stream file, 'c', 'close'
-  return
-
-readText: procedure
-  parse arg file
-  if \exists(file) then return '(missing)'
-  text = charin(file, 1, chars(file))
-  call stream file, 'c', 'close'
-  return text
-
-exists: procedure
-  parse arg file
-  return stream(file, 'c', 'query exists') \= ''

@@ -14,11 +14,6 @@ NEW = week_list(2027, 346, [1, 3, 4])
 
 
 class EmptyArchive(ToolTest):
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
     def empty_zip(self, name):
         zipfile.ZipFile(self.path(name), "w").close()
         with open(self.path(name), "rb") as f:

@@ -13,15 +13,6 @@ NODES = [[1, 2, 3], [1, 3, 4], [3, 4, 5], [4, 5, 6], [5, 6, 7]]
 
 
 class WeeklyFixture(ToolTest):
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
     def lay_out(self, year, day, count, damaged=None, zipped=False):
         """The whole list of the first week and the diffs of the count weeks
         after it; the lists each diff should make."""

@@ -6,17 +6,8 @@ import stat
 import unittest
 import zipfile
 
+from nodediff_support import crc16
 from tool_support import EXAMPLES, KELNODEC, KELPANTO, KELSYSINFO, ToolTest, run
-
-
-def crc16(data):
-    crc = 0
-    for byte in data:
-        crc ^= byte << 8
-        for _ in range(8):
-            crc = (crc << 1) ^ 0x1021 if crc & 0x8000 else crc << 1
-            crc &= 0xFFFF
-    return crc
 
 
 def nodelist(day, year=2025, node=1, header=True):
@@ -32,10 +23,6 @@ def nodelist(day, year=2025, node=1, header=True):
 
 
 class Picking(ToolTest):
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
     def compiled_sysop(self, *given):
         index = self.path("nodes.idx")
         r = run(KELNODEC, "-o", index, *given)

@@ -4,7 +4,6 @@ text in place, Unix line ends converted in place, and the answers a line's
 keys get."""
 import json
 import os
-import subprocess
 import unittest
 
 from tool_support import KELPANTO, ToolTest, run
@@ -35,12 +34,10 @@ class HeldInput(ToolTest):
                 folder = self.folder("nm-" + how)
                 if how == "pipe":
                     r = run(KELPANTO, "send", "--batch", folder, stdin=data)
-                    code, out, err = r.code, r.out, r.errors
                 else:
                     with open(source, "rb") as f:
-                        done = subprocess.run([KELPANTO, "send", "--batch", folder], stdin=f,
-                                              capture_output=True, timeout=120)
-                    code, out, err = done.returncode, done.stdout, done.stderr
+                        r = run(KELPANTO, "send", "--batch", folder, stdin=f)
+                code, out, err = r.code, r.out, r.errors
                 self.assertEqual(code, 0, err)
                 paths = out.decode().splitlines()
                 self.assertEqual(len(paths), len(texts))

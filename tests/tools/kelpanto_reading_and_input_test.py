@@ -2,6 +2,7 @@
 folder or input holds: files it may read but not write, links out of the
 folder, devices and FIFOs, control bytes for the terminal, a message exported
 onto itself, lines without an end, output that is lost."""
+import contextlib
 import ctypes
 import json
 import os
@@ -17,11 +18,27 @@ LIBRARY = os.environ.get("KELPANTO_LIBRARY", "")
 NOBODY = ["setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"]
 
 
-def run_with(stdin_file, *args):
-    """The command with its standard input taken from an open file."""
-    argv = [a if isinstance(a, bytes) else str(a) for a in args]
-    completed = subprocess.run(argv, stdin=stdin_file, capture_output=True, timeout=120)
-    return completed.returncode, completed.stdout, completed.stderr.decode("latin-1")
+@contextlib.contextmanager
+def fifo_with_a_waiting_writer(fifo):
+    """Makes a FIFO with a writer that blocks until something opens it for
+    reading; gives the event the writer sets then. The writer is released
+    on the way out, whether anything opened the FIFO or not."""
+    os.mkfifo(fifo)
+    opened = threading.Event()
+
+    def writer():
+        fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
+        opened.set()
+        os.close(fd)
+
+    thread = threading.Thread(target=writer, daemon=True)
+    thread.start()
+    try:
+        yield opened
+    finally:
+        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
+        thread.join(10)
+        os.close(release)
 
 
 class Folder(ToolTest):
@@ -107,24 +124,11 @@ class LinksAndDevices(Folder):
 
     def test_a_fifo_is_never_opened(self):
         fifo = os.path.join(self.nm, "7.msg")
-        os.mkfifo(fifo)
-        opened = threading.Event()
-
-        def writer():
-            # Blocks until some process opens the FIFO for reading.
-            fd = os.open(fifo, os.O_WRONLY)
-            opened.set()
-            os.close(fd)
-
-        thread = threading.Thread(target=writer, daemon=True)
-        thread.start()
-        for command in (["list", "--follow", self.nm], ["info", fifo], ["export", fifo]):
-            with self.subTest(command=command[0]):
-                self.assertFailed(run(KELPANTO, *command), "7.msg", "not a regular file")
-        self.assertFalse(opened.wait(0.5), "kelpanto opened the FIFO")
-        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        thread.join(10)
-        os.close(release)
+        with fifo_with_a_waiting_writer(fifo) as opened:
+            for command in (["list", "--follow", self.nm], ["info", fifo], ["export", fifo]):
+                with self.subTest(command=command[0]):
+                    self.assertFailed(run(KELPANTO, *command), "7.msg", "not a regular file")
+            self.assertFalse(opened.wait(0.5), "kelpanto opened the FIFO")
 
 
 class LibraryKnowsTheKindFirst(Folder):
@@ -136,27 +140,16 @@ class LibraryKnowsTheKindFirst(Folder):
         lib.KELWRITEMSGTOFILE.argtypes = [ctypes.c_char_p, ctypes.c_char_p, ctypes.c_int32]
         lib.KELMSGINFO.argtypes = [ctypes.c_char_p] + [ctypes.c_char_p] * 8
         fifo = os.path.join(self.nm, "7.msg")
-        os.mkfifo(fifo)
-        os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
-        opened = threading.Event()
-
-        def writer():
-            fd = os.open(fifo, os.O_WRONLY)  # blocks until a reader opens it
-            opened.set()
-            os.close(fd)
-
-        thread = threading.Thread(target=writer, daemon=True)
-        thread.start()
-        buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
-        for name in ("7.msg", "8.msg"):
-            with self.subTest(name=name):
-                path = os.path.join(self.nm, name).encode()
-                self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
-                self.assertEqual(lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
-        self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
-        release = os.open(fifo, os.O_RDONLY | os.O_NONBLOCK)
-        thread.join(10)
-        os.close(release)
+        with fifo_with_a_waiting_writer(fifo) as opened:
+            os.symlink("7.msg", os.path.join(self.nm, "8.msg"))
+            buffers = [ctypes.create_string_buffer(128) for _ in range(8)]
+            for name in ("7.msg", "8.msg"):
+                with self.subTest(name=name):
+                    path = os.path.join(self.nm, name).encode()
+                    self.assertEqual(lib.KELMSGINFO(path, *buffers), 1)
+                    self.assertEqual(
+                        lib.KELWRITEMSGTOFILE(path, self.path("out.txt").encode(), 0), 1)
+            self.assertFalse(opened.wait(0.5), "the library opened the FIFO")
 
 
 class ControlBytes(Folder):
@@ -260,10 +253,10 @@ class EndlessInput(Folder):
                                 ["line 1", "largest message a batch holds", "nothing was written"])):
             with self.subTest(command=command[0]):
                 with open("/dev/zero", "rb") as zero:
-                    code, out, err = run_with(zero, KELPANTO, *command)
-                self.assertEqual(code, 1, err)
+                    r = run(KELPANTO, *command, stdin=zero)
+                self.assertEqual(r.code, 1, r.errors)
                 for w in words:
-                    self.assertIn(w, err)
+                    self.assertIn(w, r.errors)
         self.assertEqual(os.listdir(self.nm), [])
 
     def test_the_longest_batch_line_is_taken_and_one_byte_more_refused(self):
@@ -294,10 +287,10 @@ class EndlessInput(Folder):
                 folder = self.folder("nm-" + how)
                 if how == "file":
                     with open(source, "rb") as f:
-                        code, out, err = run_with(f, KELPANTO, "send", "--batch", folder)
+                        r = run(KELPANTO, "send", "--batch", folder, stdin=f)
                 else:
                     r = run(KELPANTO, "send", "--batch", folder, stdin=data)
-                    code, out, err = r.code, r.out, r.errors
+                code, out, err = r.code, r.out, r.errors
                 self.assertEqual(code, 0, err)
                 self.assertEqual(len(out.splitlines()), 400)
                 info = json.loads(run(KELPANTO, "info", "--json",
@@ -383,30 +376,30 @@ class LostOutput(ToolTest):
 
 class TextOnStandardInput(Folder):
     def sendWith(self, stdin_file):
-        return run_with(stdin_file, KELPANTO, "send", "-d", "2:50/20", "-o", "2:50/7", self.nm)
+        return run(KELPANTO, "send", "-d", "2:50/20", "-o", "2:50/7", self.nm, stdin=stdin_file)
 
     def test_text_waiting_without_text_file_gives_a_warning(self):
         waiting = self.path("waiting.txt")
         with open(waiting, "wb") as f:
             f.write(b"text\n")
         with open(waiting, "rb") as f:
-            code, out, err = self.sendWith(f)
-        self.assertEqual(code, 0, err)
-        self.assertIn("warning", err)
-        self.assertIn("--text-file=-", err)
+            r = self.sendWith(f)
+        self.assertEqual(r.code, 0, r.errors)
+        self.assertIn("warning", r.errors)
+        self.assertIn("--text-file=-", r.errors)
         read, write = os.pipe()
         os.write(write, b"text\n")
         os.close(write)
         with os.fdopen(read, "rb") as pipe:
-            code, out, err = self.sendWith(pipe)
-        self.assertEqual(code, 0, err)
-        self.assertIn("--text-file=-", err)
+            r = self.sendWith(pipe)
+        self.assertEqual(r.code, 0, r.errors)
+        self.assertIn("--text-file=-", r.errors)
         self.assertEqual(len(os.listdir(self.nm)), 2)  # still written, as before
 
     def test_no_warning_without_waiting_text(self):
         with open(os.devnull, "rb") as null:
-            code, out, err = self.sendWith(null)
-        self.assertEqual((code, err), (0, ""))
+            r = self.sendWith(null)
+        self.assertEqual((r.code, r.errors), (0, ""))
         r = run(KELPANTO, "send", "-d", "2:50/20", "-o", "2:50/7", "--text", "T", self.nm,
                 stdin=b"text\n")
         self.assertEqual((r.code, r.errors), (0, ""))

@@ -14,15 +14,6 @@ DIFF = make_diff(OLD, NEW)
 
 
 class Nodediff(ToolTest):
-    def write(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-        return self.path(name)
-
-    def read(self, name):
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
     def setUp(self):
         super().setUp()
         self.old = self.write("NODELIST.339", OLD)

@@ -42,9 +42,12 @@ class Result:
 
 
 def run(*args, stdin=b"", cwd=None, env=None):
+    """The command's result; stdin is the bytes sent to it, or an open file
+    (a FIFO, a device, a pipe) it reads for itself."""
     argv = [a if isinstance(a, bytes) else str(a) for a in args]
-    completed = subprocess.run(argv, input=stdin, capture_output=True,
-                               cwd=cwd, env=env, timeout=120)
+    given = {"input": stdin} if isinstance(stdin, (bytes, bytearray)) else {"stdin": stdin}
+    completed = subprocess.run(argv, capture_output=True, cwd=cwd, env=env, timeout=120,
+                               **given)
     return Result(completed)
 
 
@@ -55,6 +58,16 @@ class ToolTest(unittest.TestCase):
 
     def path(self, *parts):
         return os.path.join(self.dir, *parts)
+
+    def write(self, name, data):
+        """Puts bytes in a file of the test's folder; its path."""
+        with open(self.path(name), "wb") as f:
+            f.write(data)
+        return self.path(name)
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
 
     def folder(self, name):
         p = self.path(name)

@@ -84,6 +84,55 @@ class Tour(ToolTest):
             self.assertEqual(os.listdir(self.tmp), [])
             self.assertIn("the loader has run %d time(s)" % run, out)
 
+    def test_writes_nothing_beside_its_sample_data(self):
+        # The installed samples lie in /usr/share/doc: the weekly chain and
+        # kelpanto nodediff write their new lists beside the old ones, so
+        # the tour runs them on copies in its own folder.
+        samples = self.path("samples")
+        shutil.copytree(EXAMPLES, samples)
+        before = sorted(os.listdir(samples))
+        code, out = self.tour(samples)
+        self.assertEqual(code, 0, out)
+        self.assertEqual(sorted(os.listdir(samples)), before)
+
+    def test_shows_the_outbound_and_the_weekly_nodediff(self):
+        code, out = self.tour(EXAMPLES)
+        self.assertEqual(code, 0, out)
+        work = self.work_folder(out)
+        shown = (
+            # Flow files in the tour's own outbound, with the lines binkd reads.
+            "  outb/00fa000a.clo:\n    | ^%s/report.zip\n" % work,
+            "  outb/00fa000a.flo:\n    | %s/notes.txt\n" % work,
+            "  outb.003/02c80001.dlo:\n    (empty: a poll)\n",
+            "  outb/00180001.req:\n    | FILES\n    | NEWS.TXT\n",
+            "  planted outb/00fa000a.bsy\n",
+            "q.2.ADDRESS=2:250/10 q.2.FLAVOURS=CF q.2.FILES=2 q.2.BYTES=18 q.2.MAIL=0 q.2.BUSY=YES",
+            "  $ kelpanto outbound --json --outbound outb --zone 2\n  {\"address\":\"2:24/1\"",
+            # The sample diff, by hand and by kelnodec's chain.
+            "kelnodec: applied fido/NODEDIFF.052 to fido/nodelist.045: fido/nodelist.052\n",
+            "the same list as kelpanto nodediff made\n",
+            "  $ kelpanto node nodelist.idx 2:251/103 sysop\n  Olga Strand\n",
+            "kelpanto node: nodelist.idx: 2:250/14 is not listed\n",
+        )
+        for text in shown:
+            with self.subTest(text=text):
+                self.assertIn(text, out)
+        self.assertRegex(out, r"RxKelAttachFile\(outb, 2, '2:250/10', 'notes.txt'\) +BUSY\n")
+        self.assertRegex(out, r"RxKelAttachFile\(outb, 2, '2:250/10', 'missing.zip'\) +ERROR\n")
+        self.assertRegex(out, r"placed as inbound/[0-9a-f]{8}\.pkt\n")
+        self.assertNotIn("/var/spool/ftn", out)
+
+    def test_reads_a_message_without_intl_in_the_zone_of_the_system(self):
+        # Whatever zone the caller's own setting names, the tour shows the
+        # default first and then zone 1.
+        for setting in (None, "3"):
+            with self.subTest(KELPANTO_ZONE=setting):
+                code, out = self.tour(EXAMPLES, env=self.environment(KELPANTO_ZONE=setting))
+                self.assertEqual(code, 0, out)
+                self.assertIn("RxKelMsgInfo('tosser/2.msg', 'msg') = OK   msg.ATO = 2:123/4", out)
+                self.assertIn("with KELPANTO_ZONE=1: OK   msg.ATO = 1:123/4", out)
+                self.assertIn("  dest: 1:123/4\n  orig: 1:123/5\n", out)
+
     def test_finds_its_sample_data_beside_itself(self):
         code, out = self.tour()
         self.assertEqual(code, 0, out)

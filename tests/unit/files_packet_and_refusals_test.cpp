@@ -24,19 +24,12 @@ using namespace kelpanto::files;
 using kelpanto::platform::Operations;
 using kelpanto::platform::posixOperations;
 using kelpanto::platform::ScopedOperation;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
 
 int renameCrossDevice(const char*, const char*) { return -EXDEV; }
-
-std::vector<std::string> namesIn(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(FilesPacketNames, PacketSequenceKeepsTheExtension) {
   struct Row {

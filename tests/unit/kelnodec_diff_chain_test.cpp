@@ -21,24 +21,16 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace kelpanto;
+using kelpanto::testing::crc16Xmodem;
 using kelpanto::testing::Fault;
 using kelpanto::testing::FaultSweep;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::sweepEveryCall;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
 using platform::Operations;
 using platform::ScopedOperation;
-
-std::uint16_t crc16(const std::string& bytes) {
-  unsigned crc = 0;
-  for (unsigned char byte : bytes) {
-    crc ^= static_cast<unsigned>(byte) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-    crc &= 0xFFFF;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
 
 std::string weekList(int day, int node) {
   std::string body =
@@ -49,19 +41,11 @@ std::string weekList(int day, int node) {
   char first[96];
   std::snprintf(first, sizeof first,
                 ";A Nodelist for Friday, December 5, 2027 -- Day number %03d : %05u\r\n", day,
-                static_cast<unsigned>(crc16(body)));
+                static_cast<unsigned>(crc16Xmodem(body)));
   return first + body + "\x1A";
 }
 
 std::string firstLine(const std::string& list) { return list.substr(0, list.find("\r\n")); }
-
-std::vector<std::string> names(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder))
-    found.push_back(entry.path().filename().string());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 class DiffChainFaults : public ::testing::Test {
  protected:
@@ -104,7 +88,7 @@ TEST_F(DiffChainFaults, AFullDiskWhileWritingTheListLeavesNoListAndTheOldIndex) 
   EXPECT_NE(warning_.find("NODELIST.346"), std::string::npos) << warning_;
   EXPECT_NE(warning_.find("No space left"), std::string::npos) << warning_;
   EXPECT_EQ(readFile(index_), "the old index");
-  EXPECT_EQ(names(dir_.path()),
+  EXPECT_EQ(namesIn(dir_.path()),
             (std::vector<std::string>{"NODEDIFF.346", "NODELIST.339", "nodelist.idx"}));
   // With room again the same run makes the list and the index.
   EXPECT_TRUE(update()) << warning_;
@@ -136,7 +120,7 @@ TEST_F(DiffChainFaults, EveryCallFailedOnceLeavesWholeListsOrNone) {
       if (updated) {
         EXPECT_EQ(index, fresh) << what;
       }
-      std::vector<std::string> left = names(dir_.path());
+      std::vector<std::string> left = namesIn(dir_.path());
       std::erase(left, "NODELIST.346");
       EXPECT_EQ(left, (std::vector<std::string>{"NODEDIFF.346", "NODELIST.339", "nodelist.idx"}))
           << what;

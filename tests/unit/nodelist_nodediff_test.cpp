@@ -4,24 +4,14 @@
 #include <string>
 
 #include "nodelist/nodediff.h"
+#include "test_support.h"
 
 namespace {
 
 using kelpanto::nodelist::applyNodediff;
 using kelpanto::nodelist::NodediffResult;
 using kelpanto::nodelist::NodediffStatus;
-
-// CRC-16/XMODEM bit by bit, apart from the library's table-driven one, so
-// that a fault there cannot hide in the expected bytes too.
-std::uint16_t crc16(const std::string& bytes) {
-  unsigned crc = 0;
-  for (unsigned char byte : bytes) {
-    crc ^= static_cast<unsigned>(byte) << 8;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 0x8000) ? (crc << 1) ^ 0x1021 : crc << 1;
-    crc &= 0xFFFF;
-  }
-  return static_cast<std::uint16_t>(crc);
-}
+using kelpanto::testing::crc16Xmodem;
 
 std::string crlf(const std::string& text) {
   std::string out;
@@ -42,7 +32,7 @@ std::string five(unsigned crc) {
 std::string list(const std::string& day, const std::string& body, int crcOffset = 0) {
   std::string lines = crlf(body);
   return ";A Nodelist for Friday, January 8, 2027 -- Day number " + day + " : " +
-         five((crc16(lines) + static_cast<unsigned>(crcOffset)) & 0xFFFF) + "\r\n" + lines;
+         five((crc16Xmodem(lines) + static_cast<unsigned>(crcOffset)) & 0xFFFF) + "\r\n" + lines;
 }
 
 const std::string kOldBody =
@@ -139,7 +129,7 @@ TEST(Nodediff, EachCaseGivesItsAnswer) {
 TEST(Nodediff, TheResultCarriesItsCrcAndDate) {
   NodediffResult result = applyNodediff(kOld, kDiff);
   ASSERT_EQ(result.status, NodediffStatus::applied) << result.reason;
-  EXPECT_EQ(result.crc, crc16(crlf(kNewBody)));
+  EXPECT_EQ(result.crc, crc16Xmodem(crlf(kNewBody)));
   ASSERT_TRUE(result.claimedCrc.has_value());
   EXPECT_EQ(*result.claimedCrc, result.crc);
   ASSERT_TRUE(result.date.has_value());
@@ -154,9 +144,9 @@ TEST(Nodediff, ReasonsNameWhatWasFound) {
   EXPECT_NE(past.reason.find("has 5 lines"), std::string::npos) << past.reason;
   const std::string wrongCrcFirst = firstLine(list("008", kNewBody, 1));
   NodediffResult damaged = applyNodediff(kOld, crlf(diffFor(kOld, wrongCrcFirst)));
-  EXPECT_NE(damaged.reason.find(std::to_string(crc16(crlf(kNewBody)))), std::string::npos)
+  EXPECT_NE(damaged.reason.find(std::to_string(crc16Xmodem(crlf(kNewBody)))), std::string::npos)
       << damaged.reason;
-  EXPECT_EQ(damaged.crc, crc16(crlf(kNewBody)));
+  EXPECT_EQ(damaged.crc, crc16Xmodem(crlf(kNewBody)));
 }
 
 // A copied first line is checked as well as an added one: the diff keeps

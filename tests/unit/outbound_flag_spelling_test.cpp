@@ -14,18 +14,11 @@
 namespace {
 
 namespace fs = std::filesystem;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
 using namespace kelpanto::outbound;
-
-std::vector<std::string> entries(const std::string& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 TEST(OutboundFlagSpelling, AFlagInAnotherCaseMakesTheNodeBusy) {
   const char* const kFlags[] = {"139C0001.BSY", "139c0001.BSY", "139C0001.bsy"};
@@ -48,7 +41,7 @@ TEST(OutboundFlagSpelling, AFlagInAnotherCaseMakesTheNodeBusy) {
     EXPECT_EQ(readFile(dir.file(std::string("out/") + flag)), "4242\n");
     std::vector<std::string> left = {"139C0001.FLO", flag};
     std::sort(left.begin(), left.end());
-    EXPECT_EQ(entries(dir.file("out")), left);
+    EXPECT_EQ(namesIn(dir.file("out")), left);
   }
 }
 

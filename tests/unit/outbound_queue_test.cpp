@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 using kelpanto::msgbase::FtnAddress;
 using kelpanto::platform::Operations;
 using kelpanto::platform::ScopedOperation;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
@@ -43,13 +44,6 @@ class OutboundQueue : public ::testing::Test {
     const std::string files[] = {file};
     return attachFiles(outbound_, address, files, flavour, after, &problem_);
   }
-  std::vector<std::string> entries(const std::string& folder) const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
   TempDir dir_;
   Outbound outbound_;
@@ -64,7 +58,7 @@ TEST_F(OutboundQueue, AttachAppendsOneLineEachAndRemovesTheFlag) {
   ASSERT_EQ(attach(file_, {2, 5020, 1}, Flavour::normal, AfterSending::truncate),
             OutboundStatus::done);
   EXPECT_EQ(readFile(out("139c0001.flo")), file_ + "\n^" + file_ + "\n#" + file_ + "\n");
-  EXPECT_EQ(entries(dir_.file("out")), std::vector<std::string>{"139c0001.flo"});
+  EXPECT_EQ(namesIn(dir_.file("out")), std::vector<std::string>{"139c0001.flo"});
 }
 
 TEST_F(OutboundQueue, SeveralFilesGoInOneCallInTheirOrder) {
@@ -167,7 +161,7 @@ TEST_F(OutboundQueue, ABusyNodeIsLeftAsItWas) {
   EXPECT_EQ(requestFiles(outbound_, {2, 5020, 1}, names, Flavour::direct), OutboundStatus::busy);
   EXPECT_EQ(readFile(out("139c0001.flo")), "/before\n");
   EXPECT_EQ(readFile(out("139c0001.bsy")), "99999999\n");
-  EXPECT_EQ(entries(dir_.file("out")), (std::vector<std::string>{"139c0001.bsy", "139c0001.flo"}));
+  EXPECT_EQ(namesIn(dir_.file("out")), (std::vector<std::string>{"139c0001.bsy", "139c0001.flo"}));
   // Another node is not held up by it.
   EXPECT_EQ(attach(file_, {2, 5020, 2}), OutboundStatus::done);
 }
@@ -225,7 +219,7 @@ TEST_F(OutboundQueue, AFullDiskMidAppendLeavesTheFlowFileAsItWas) {
     EXPECT_EQ(attach(file_, {2, 5020, 2}), OutboundStatus::notWritten);
   }
   EXPECT_EQ(readFile(out("139c0001.flo")), "/kept/line\n");
-  EXPECT_EQ(entries(dir_.file("out")), std::vector<std::string>{"139c0001.flo"});
+  EXPECT_EQ(namesIn(dir_.file("out")), std::vector<std::string>{"139c0001.flo"});
   // And the node takes work again at once.
   EXPECT_EQ(attach(file_), OutboundStatus::done);
   EXPECT_EQ(readFile(out("139c0001.flo")), "/kept/line\n" + file_ + "\n");

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 using namespace kelpanto;
 using kelpanto::testing::Fault;
 using kelpanto::testing::FaultSweep;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::sweepEveryCall;
 using kelpanto::testing::TempDir;
@@ -37,15 +38,6 @@ using platform::ScopedOperation;
 using RenameOp = int (*)(const char*, const char*);
 int renameCrossDevice(const char*, const char*) { return -EXDEV; }
 int renameWithoutTheFlag(const char*, const char*) { return -EINVAL; }
-
-// Every name in a folder, sorted.
-std::vector<std::string> names(const fs::path& folder) {
-  std::vector<std::string> found;
-  for (const auto& entry : fs::directory_iterator(folder))
-    found.push_back(entry.path().filename().string());
-  std::sort(found.begin(), found.end());
-  return found;
-}
 
 std::string describe(int n, const FaultSweep& sweep) {
   return "call " + std::to_string(n) + " (" + sweep.struckEntry() + ")";
@@ -111,9 +103,9 @@ TEST_F(WriteMessageSweep, NoHalfMessageAndTheRepeatSucceeds) {
         std::string what = describe(n, sweep);
         if (path == nullptr) {
           EXPECT_NE(fault, Fault::interrupted) << what;
-          EXPECT_TRUE(names(dir_.path()).empty()) << what;
+          EXPECT_TRUE(namesIn(dir_.path()).empty()) << what;
         } else {
-          EXPECT_EQ(names(dir_.path()), std::vector<std::string>{"1.msg"}) << what;
+          EXPECT_EQ(namesIn(dir_.path()), std::vector<std::string>{"1.msg"}) << what;
           EXPECT_EQ(readFile(path), whole) << what;
         }
       }
@@ -155,7 +147,7 @@ TEST(ExportSweep, NoPartOfTheTextAndTheRepeatSucceeds) {
           EXPECT_EQ(readFile(out), text) << what;
         }
         EXPECT_EQ(readFile(message), original) << what;
-        EXPECT_EQ(names(dir.path()).size(), fs::exists(out) ? 2u : 1u) << what;
+        EXPECT_EQ(namesIn(dir.path()).size(), fs::exists(out) ? 2u : 1u) << what;
       }
       EXPECT_EQ(KELWRITEMSGTOFILE(message.c_str(), out.c_str(), 0), 0) << "repeat after call " << n;
       EXPECT_EQ(readFile(out), text);
@@ -214,7 +206,7 @@ class PlacementSweep : public ::testing::Test {
           if (rc == 1) {
             // Placed: the target is whole, and a move took the source away.
             EXPECT_TRUE(readFile(target_) == content_) << what;
-            EXPECT_EQ(names(in), std::vector<std::string>{"0000FFFE.SA1"}) << what;
+            EXPECT_EQ(namesIn(in), std::vector<std::string>{"0000FFFE.SA1"}) << what;
             EXPECT_EQ(fs::exists(source_), !move) << what;
             if (!move) {
               EXPECT_TRUE(sourceWhole) << what;
@@ -224,7 +216,7 @@ class PlacementSweep : public ::testing::Test {
             EXPECT_NE(fault, Fault::interrupted) << what;
             EXPECT_EQ(rc, 0) << what;
             EXPECT_TRUE(sourceWhole) << what;
-            EXPECT_TRUE(names(in).empty()) << what;
+            EXPECT_TRUE(namesIn(in).empty()) << what;
           }
         }
         if (!fs::exists(target_)) {
@@ -301,7 +293,7 @@ TEST_F(UsageRecordSweep, OldOrNewRecordWholeAndTheRepeatSucceeds) {
           EXPECT_EQ(now, after) << what;
         }
         // The lock file stays (it may not have been made yet); nothing else does.
-        std::vector<std::string> left = names(dir_.path());
+        std::vector<std::string> left = namesIn(dir_.path());
         std::erase(left, "profile.ini.lock");
         EXPECT_EQ(left, std::vector<std::string>{"profile.ini"}) << what;
       }
@@ -349,7 +341,7 @@ TEST(IndexWriteSweep, OldOrNewIndexWholeAndTheRepeatSucceeds) {
         } else {
           EXPECT_EQ(now, fresh) << what;
         }
-        EXPECT_EQ(names(dir.path()), (std::vector<std::string>{"NODELIST.001", "nodelist.idx"}))
+        EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"NODELIST.001", "nodelist.idx"}))
             << what;
       }
       if (readFile(index) == old) {

@@ -19,17 +19,11 @@ using kelpanto::platform::ExistingEntry;
 using kelpanto::platform::writeNewFile;
 using kelpanto::testing::Fault;
 using kelpanto::testing::FaultSweep;
+using kelpanto::testing::namesIn;
 using kelpanto::testing::readFile;
 using kelpanto::testing::sweepEveryCall;
 using kelpanto::testing::TempDir;
 using kelpanto::testing::writeFile;
-
-std::vector<std::string> names(const fs::path& folder) {
-  std::vector<std::string> out;
-  for (const auto& entry : fs::directory_iterator(folder)) out.push_back(entry.path().filename());
-  std::sort(out.begin(), out.end());
-  return out;
-}
 
 enum class Before { nothing, file, link, folder };
 
@@ -73,7 +67,7 @@ TEST(WriteNewFile, EachEntryGetsItsAnswer) {
         EXPECT_TRUE(fs::is_symlink(path));
       }
     }
-    EXPECT_EQ(names(dir.path()).size(), 2u);  // victim and the name: no new file left
+    EXPECT_EQ(namesIn(dir.path()).size(), 2u);  // victim and the name: no new file left
   }
 }
 
@@ -89,7 +83,7 @@ TEST(WriteNewFile, EveryFaultLeavesNothingOrTheWholeFile) {
       FaultSweep sweep(n, fault);
       int rc = writeNewFile(path, bytes, ExistingEntry::refuse);
       std::string what = "call " + std::to_string(n) + " " + sweep.struckEntry();
-      std::vector<std::string> left = names(dir.path());
+      std::vector<std::string> left = namesIn(dir.path());
       if (rc == 0 || fault == Fault::interrupted) {
         EXPECT_EQ(rc, 0) << what;
         EXPECT_EQ(readFile(path), bytes) << what;

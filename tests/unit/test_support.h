@@ -1,10 +1,12 @@
-// Shared helpers for the unit tests: scratch folders, whole-file I/O and
-// little-endian fixture bytes.
+// Shared helpers for the unit tests: scratch folders, whole-file I/O, the
+// names left in a folder, and fixture bytes (little-endian pairs, CRC-16).
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace kelpanto::testing {
 
@@ -24,6 +26,14 @@ class TempDir {
 
 std::string readFile(const std::string& path);
 void writeFile(const std::string& path, const std::string& content);
+
+// Every name in a folder, sorted: what a test expects to be left there.
+std::vector<std::string> namesIn(const std::filesystem::path& folder);
+
+// CRC-16/XMODEM bit by bit, the sum a nodelist's first line gives, for
+// fixture lists. Apart from the library's table-driven one on purpose, so
+// that a fault there cannot hide in the expected bytes too.
+std::uint16_t crc16Xmodem(std::string_view bytes);
 
 // Little-endian bytes for fixtures made by hand. Written apart from the
 // library's own pair on purpose, so that a fault there cannot hide in both

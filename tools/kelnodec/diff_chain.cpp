@@ -44,10 +44,7 @@ Date weekAfter(Date date) {
 }
 
 // How many days after date the day number lies, within the year's round.
-int daysAhead(Date date, int day) {
-  int length = daysIn(date.year);
-  return ((day - date.day) % length + length) % length;
-}
+int daysAhead(Date date, int day) { return kelnodec::daysAhead(date.day, day, daysIn(date.year)); }
 
 std::string threeDigits(int day) {
   char digits[16];
@@ -73,15 +70,6 @@ struct DiffCandidate {
   std::optional<nodelist::HeaderDate> from;
 };
 
-std::string readHead(const std::string& path) {
-  platform::FileHandle file(path.c_str(), platform::OpenMode::read);
-  if (!file.isOpen()) return {};
-  std::string head(512, '\0');
-  long got = platform::readFully(file.fd(), head.data(), head.size());
-  head.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-  return head;
-}
-
 // Of the days whose last two digits an archive's name gives (Z46: 46, 146,
 // 246, 346), the first one after the list's.
 int nearestDayAfter(Date date, int lastTwoDigits) {
@@ -93,36 +81,10 @@ int nearestDayAfter(Date date, int lastTwoDigits) {
   return best;
 }
 
-// The diffs STEM.NNN and STEM.XNN in folder, any letter case, each with
-// the day it is for: an archive's from the name of the file it holds,
-// since its own name tells only the last two digits.
-// The names STEM.NNN and STEM.XNN in folder, any letter case, sorted.
-int namesBeside(const std::string& folder, const std::string& stem,
-                std::vector<std::string>* names) {
-  struct Scan {
-    const std::string& stem;
-    std::vector<std::string>* names;
-  } scan{stem, names};
-  auto visit = [](void* context, const char* name, bool isDirectory) {
-    auto* s = static_cast<Scan*>(context);
-    std::size_t length = std::strlen(name);
-    if (isDirectory || length != s->stem.size() + 4 || name[s->stem.size()] != '.') return true;
-    if (!text::equalIgnoringAsciiCase(std::string_view(name, s->stem.size()), s->stem)) return true;
-    if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3)))
-      s->names->push_back(name);
-    return true;
-  };
-  if (int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan); rc < 0)
-    return rc;
-  std::sort(names->begin(), names->end());
-  return 0;
-}
-
 // The date of a list: its first line's, else the day of its name.
 std::optional<Date> listDate(const std::string& listPath) {
   std::string head = readHead(listPath);
-  if (auto header = readHeaderDate(std::string_view(head).substr(0, head.find_first_of("\r\n"))))
-    return Date{header->year, header->dayNumber};
+  if (auto header = readHeaderDate(firstLineOf(head))) return Date{header->year, header->dayNumber};
   if (auto day = nameDayNumber(listPath)) return Date{0, *day};
   return std::nullopt;
 }
@@ -132,7 +94,7 @@ std::optional<Date> listDate(const std::string& listPath) {
 int findDiffs(const std::string& folder, const std::string& prefix, const std::string& stem,
               Date listDate, std::vector<DiffCandidate>* diffs) {
   std::vector<std::string> names;
-  if (int rc = namesBeside(folder, stem, &names); rc < 0) return rc;
+  if (int rc = dayNamedFiles(folder, stem, &names); rc < 0) return rc;
   for (const std::string& name : names) {
     DiffCandidate diff;
     diff.path = prefix + name;
@@ -151,7 +113,7 @@ int findDiffs(const std::string& folder, const std::string& prefix, const std::s
               : nearestDayAfter(
                     listDate, *extensionDayNumber(std::string_view(name).substr(name.size() - 3)));
     }
-    diff.from = readHeaderDate(std::string_view(head).substr(0, head.find_first_of("\r\n")));
+    diff.from = readHeaderDate(firstLineOf(head));
     diffs->push_back(std::move(diff));
   }
   return 0;
@@ -254,7 +216,7 @@ std::optional<std::string> newerUnreadableArchive(const std::string& listPath) {
   std::string folder = slash == std::string::npos ? "." : platform::folderOf(listPath);
   std::string prefix = slash == std::string::npos ? "" : listPath.substr(0, slash + 1);
   std::vector<std::string> names;
-  if (namesBeside(folder, stemOf(listPath), &names) < 0) return std::nullopt;
+  if (dayNamedFiles(folder, stemOf(listPath), &names) < 0) return std::nullopt;
   for (const std::string& name : names) {
     if (nameDayNumber(name)) continue;
     // A zip whose list cannot be read (a download cut short, a zip of
@@ -281,7 +243,7 @@ std::optional<std::string> unreadableArchiveBeside(const std::string& base) {
   std::string folder = slash == std::string::npos ? "." : platform::folderOf(base);
   std::string prefix = slash == std::string::npos ? "" : base.substr(0, slash + 1);
   std::vector<std::string> names;
-  if (namesBeside(folder, nameOf(base), &names) < 0) return std::nullopt;
+  if (dayNamedFiles(folder, nameOf(base), &names) < 0) return std::nullopt;
   for (const std::string& name : names)
     if (auto kind = unreadableArchiveKind(prefix + name))
       return unreadableArchiveMessage(prefix + name, *kind);

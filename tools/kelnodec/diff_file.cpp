@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "archive_kind.h"
+#include "msgbase/decimal_scan.h"
 #include "platform/whole_file.h"
 #include "unzip.h"
 
@@ -38,11 +39,8 @@ std::optional<int> nameDayNumber(const std::string& name) {
   std::size_t slash = name.rfind('/');
   std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
   if (base.size() < 4 || base[base.size() - 4] != '.') return std::nullopt;
-  int day = 0;
-  for (std::size_t i = base.size() - 3; i < base.size(); ++i) {
-    if (base[i] < '0' || base[i] > '9') return std::nullopt;
-    day = day * 10 + (base[i] - '0');
-  }
+  int day = msgbase::valueOfDigitRun(std::string_view(base).substr(base.size() - 3));
+  if (day < 0) return std::nullopt;
   return day;
 }
 

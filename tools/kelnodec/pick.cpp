@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "msgbase/decimal_scan.h"
 #include "platform/file_handle.h"
 #include "platform/platform.h"
 #include "text/ascii.h"
@@ -17,15 +18,19 @@ bool allDigits(std::string_view text) {
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-int number(std::string_view digits) {
-  int value = 0;
-  for (char c : digits) value = value * 10 + (c - '0');
-  return value;
+}  // namespace
+
+std::optional<int> extensionDayNumber(std::string_view extension) {
+  if (extension.size() != 3) return std::nullopt;
+  std::string_view digits = allDigits(extension) ? extension : extension.substr(1);
+  if (!allDigits(digits)) return std::nullopt;
+  int day = msgbase::valueOfDigitRun(digits);
+  if (day < 1 || day > 366) return std::nullopt;
+  return day;
 }
 
-std::string_view firstLineOf(std::string_view bytes) {
-  std::size_t end = bytes.find_first_of("\r\n");
-  return bytes.substr(0, end);
+int daysAhead(int from, int to, int yearLength) {
+  return ((to - from) % yearLength + yearLength) % yearLength;
 }
 
 std::string readHead(const std::string& path) {
@@ -37,18 +42,30 @@ std::string readHead(const std::string& path) {
   return head;
 }
 
-// Seen from day `from`, how many days on `to` lies, going round the year.
-int daysAhead(int from, int to) { return ((to - from) % 366 + 366) % 366; }
+std::string_view firstLineOf(std::string_view bytes) {
+  std::size_t end = bytes.find_first_of("\r\n");
+  return bytes.substr(0, end);
+}
 
-}  // namespace
-
-std::optional<int> extensionDayNumber(std::string_view extension) {
-  if (extension.size() != 3) return std::nullopt;
-  std::string_view digits = allDigits(extension) ? extension : extension.substr(1);
-  if (!allDigits(digits)) return std::nullopt;
-  int day = number(digits);
-  if (day < 1 || day > 366) return std::nullopt;
-  return day;
+int dayNamedFiles(const std::string& folder, const std::string& stem,
+                  std::vector<std::string>* names) {
+  struct Scan {
+    const std::string& stem;
+    std::vector<std::string>* names;
+  } scan{stem, names};
+  auto visit = [](void* context, const char* name, bool isDirectory) {
+    auto* s = static_cast<Scan*>(context);
+    std::size_t length = std::strlen(name);
+    if (isDirectory || length != s->stem.size() + 4 || name[s->stem.size()] != '.') return true;
+    if (!text::equalIgnoringAsciiCase(std::string_view(name, s->stem.size()), s->stem)) return true;
+    if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3)))
+      s->names->push_back(name);
+    return true;
+  };
+  if (int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan); rc < 0)
+    return rc;
+  std::sort(names->begin(), names->end());
+  return 0;
 }
 
 std::size_t newestCandidate(const std::vector<Candidate>& candidates) {
@@ -79,7 +96,7 @@ std::size_t newestCandidate(const std::vector<Candidate>& candidates) {
   int widest = -1;
   for (std::size_t i = 0; i < sorted.size(); ++i) {
     int next = sorted[(i + 1) % sorted.size()];
-    int gap = sorted.size() == 1 ? 366 : daysAhead(sorted[i], next);
+    int gap = sorted.size() == 1 ? 366 : daysAhead(sorted[i], next, 366);
     if (gap > widest) {
       widest = gap;
       newestDay = sorted[i];
@@ -99,28 +116,14 @@ std::vector<Candidate> findCandidates(const std::string& base, std::string* erro
   std::string prefix = slash == std::string::npos ? "" : base.substr(0, slash + 1);
   std::string stem = slash == std::string::npos ? base : base.substr(slash + 1);
 
-  struct Scan {
-    std::string stem;
-    std::vector<std::string> names;
-  } scan{stem, {}};
-  auto visit = [](void* context, const char* name, bool isDirectory) {
-    auto* s = static_cast<Scan*>(context);
-    std::size_t length = std::strlen(name);
-    if (isDirectory || length != s->stem.size() + 4 || name[s->stem.size()] != '.') return true;
-    if (!text::equalIgnoringAsciiCase(std::string_view(name, s->stem.size()), s->stem)) return true;
-    if (extensionDayNumber(std::string_view(name + s->stem.size() + 1, 3)))
-      s->names.push_back(name);
-    return true;
-  };
-  int rc = platform::operations().listDirectory(folder.c_str(), visit, &scan);
-  if (rc < 0) {
+  std::vector<std::string> names;
+  if (int rc = dayNamedFiles(folder, stem, &names); rc < 0) {
     *error = "cannot read the folder " + folder + ": " + std::strerror(-rc);
     return {};
   }
-  std::sort(scan.names.begin(), scan.names.end());
 
   std::vector<Candidate> candidates;
-  for (const std::string& name : scan.names) {
+  for (const std::string& name : names) {
     Candidate candidate;
     candidate.path = prefix + name;
     std::string_view extension = std::string_view(name).substr(name.size() - 3);

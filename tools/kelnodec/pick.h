@@ -19,6 +19,22 @@ using nodelist::readHeaderDate;
 // "Z45" gives 45 as well (its hundreds are not known from the name).
 std::optional<int> extensionDayNumber(std::string_view extension);
 
+// Seen from day `from`, how many days on `to` lies, going round a year of
+// yearLength days.
+int daysAhead(int from, int to, int yearLength);
+
+// The first 512 bytes of a plain file, enough for its first line; empty
+// when it cannot be read.
+std::string readHead(const std::string& path);
+
+// The first line of bytes, without its line end.
+std::string_view firstLineOf(std::string_view bytes);
+
+// The names STEM.NNN and STEM.XNN in folder (the stem in any letter case),
+// sorted. 0, or -errno when the folder cannot be listed.
+int dayNamedFiles(const std::string& folder, const std::string& stem,
+                  std::vector<std::string>* names);
+
 struct Candidate {
   std::string path;
   bool zipped = false;

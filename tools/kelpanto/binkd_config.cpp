@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "msgbase/decimal_scan.h"
 #include "outbound/node_address.h"
 #include "platform/paths.h"
 #include "platform/whole_file.h"
@@ -40,14 +41,13 @@ std::vector<std::string> wordsOf(const std::string& line) {
   return words;
 }
 
+// Four digits at most, leading zeros included, as this reader has always
+// taken a zone.
 bool readZone(const std::string& word, std::uint16_t* zone) {
-  if (word.empty() || word.size() > 4) return false;
-  unsigned value = 0;
-  for (char c : word) {
-    if (c < '0' || c > '9') return false;
-    value = value * 10 + static_cast<unsigned>(c - '0');
-  }
-  if (value == 0 || value > outbound::kHighestZone) return false;
+  std::int32_t value = 0;
+  if (word.size() > 4 || !msgbase::readDigitsOnly(word.c_str(), outbound::kHighestZone, &value) ||
+      value == 0)
+    return false;
   *zone = static_cast<std::uint16_t>(value);
   return true;
 }

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "msgbase/decimal_scan.h"
 #include "outbound/outbound_paths.h"
 #include "terminal_text.h"
 
@@ -9,14 +10,11 @@ namespace kelpanto::cli {
 
 namespace {
 
-bool readNumber(const std::string& text, long limit, long* value) {
-  if (text.empty() || text.size() > 9) return false;
-  long number = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  if (number > limit) return false;
+// Nine digits at most, leading zeros included, as these options have always
+// been read.
+bool readNumber(const std::string& text, std::int32_t limit, long* value) {
+  std::int32_t number = 0;
+  if (text.size() > 9 || !msgbase::readDigitsOnly(text.c_str(), limit, &number)) return false;
   *value = number;
   return true;
 }

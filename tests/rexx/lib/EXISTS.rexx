@@ -1,0 +1,3 @@
+/* exists(file): 1 where the file is there, else 0. */
+parse arg file
+return stream(file, 'c', 'query exists') \= ''
