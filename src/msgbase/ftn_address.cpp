@@ -39,6 +39,27 @@ char* appendNumber(char* out, std::uint16_t value) {
   return out + count;
 }
 
+bool isDomainCharacter(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+         c == '_' || c == '.';
+}
+
+// The domain name from p on, up to a blank or the end, and p past it; false
+// when there is none, it holds another character or it is longer than binkd
+// reads.
+bool readDomain(const char*& p, std::string_view* domain) {
+  const char* q = p;
+  while (*q != 0 && !text::isAsciiSpace(*q)) {
+    if (!isDomainCharacter(*q)) return false;
+    ++q;
+  }
+  std::size_t length = static_cast<std::size_t>(q - p);
+  if (length == 0 || length > FtnAddress::kMaxDomainLength) return false;
+  *domain = std::string_view(p, length);
+  p = q;
+  return true;
+}
+
 }  // namespace
 
 void FtnAddress::parse(const char* text) {
@@ -66,7 +87,13 @@ void FtnAddress::parse(const char* text) {
 }
 
 FtnAddress::Reading FtnAddress::parseWhole(const char* text) {
+  std::string_view domain;
+  return parseWhole(text, &domain);
+}
+
+FtnAddress::Reading FtnAddress::parseWhole(const char* text, std::string_view* domain) {
   zone = net = node = point = 0;
+  *domain = {};
   if (text == nullptr) return Reading::absent;
   while (text::isAsciiSpace(*text)) ++text;
   if (*text == 0) return Reading::absent;
@@ -98,6 +125,8 @@ FtnAddress::Reading FtnAddress::parseWhole(const char* text) {
   }
   if (runs < 3) return Reading::notAnAddress;
   const char* rest = p;
+  std::string_view name;
+  if (*rest == '@' && !readDomain(++rest, &name)) return Reading::badDomain;
   while (text::isAsciiSpace(*rest)) ++rest;
   if (*rest != 0) return Reading::trailingText;
   if (tooLarge) return Reading::numberTooLarge;
@@ -106,6 +135,7 @@ FtnAddress::Reading FtnAddress::parseWhole(const char* text) {
   net = static_cast<std::uint16_t>(numbers[1]);
   node = static_cast<std::uint16_t>(numbers[2]);
   point = static_cast<std::uint16_t>(numbers[3]);
+  *domain = name;
   return Reading::ok;
 }
 
@@ -123,6 +153,9 @@ const char* FtnAddress::describe(Reading reading) {
       return "not an address: text follows zone:net/node.point";
     case Reading::zoneZero:
       return "not an address: zone 0 is no zone";
+    case Reading::badDomain:
+      static_assert(kMaxDomainLength == 32, "the reason names the length");
+      return "not an address: the domain after @ is not 1 to 32 letters, digits, '-', '_' or '.'";
   }
   return "not an address";
 }

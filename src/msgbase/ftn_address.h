@@ -30,8 +30,9 @@ class FtnAddress {
   // A caller's address, which must be one and nothing else, where parse()
   // keeps the lenient rule of addresses read from stored messages: a number
   // over 65535 or text after the address would otherwise reach another node.
-  // Leading and trailing white space is allowed; on anything but ok the
-  // address is 0:0/0.0.
+  // Leading and trailing white space is allowed, and so is a 5D domain
+  // right after the address (2:50/20@fidonet, as scripts and binkd write
+  // them); on anything but ok the address is 0:0/0.0.
   enum class Reading {
     ok,
     absent,          // null, or nothing but white space
@@ -39,8 +40,15 @@ class FtnAddress {
     numberTooLarge,  // one of the numbers is over 65535
     trailingText,    // something other than white space follows the address
     zoneZero,        // zone 0, which stands for no address
+    badDomain,       // "@" without a domain name of kMaxDomainLength at most
   };
   Reading parseWhole(const char* text);
+  // The same, and the domain after "@" (empty without one) for callers that
+  // choose by it; it points into text, and is empty on anything but ok.
+  Reading parseWhole(const char* text, std::string_view* domain);
+  // binkd reads no longer domain in an address, and cuts its domain names
+  // there: letters, digits, '-', '_' and '.'.
+  static constexpr std::size_t kMaxDomainLength = 32;
   // What a text is, in a sysop's words, to follow "... is": "not an address:
   // a number is over 65535".
   static const char* describe(Reading reading);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "platform/file_handle.h"
 #include "platform/interrupted.h"
@@ -57,11 +58,12 @@ FileHandle openSequencer(const std::string& path, bool makeFolders) {
   return file;
 }
 
-// The first serial no process has claimed; 0 (none claimed) for a record
-// that is empty or not eight hexadecimal digits.
-std::uint32_t readRecord(int fd) {
+// The first serial no process has claimed; none for a record that is empty
+// or not eight hexadecimal digits. (00000000 is one: the record after the
+// serials came round.)
+std::optional<std::uint32_t> readRecord(int fd) {
   char text[kRecordSize];
-  if (platform::readSomeAt(fd, text, kRecordSize, 0) < 8) return 0;
+  if (platform::readSomeAt(fd, text, kRecordSize, 0) < 8) return std::nullopt;
   std::uint32_t value = 0;
   for (int i = 0; i < 8; ++i) {
     char c = text[i];
@@ -69,7 +71,7 @@ std::uint32_t readRecord(int fd) {
                      : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
                      : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
                                             : 16u;
-    if (digit > 15) return 0;
+    if (digit > 15) return std::nullopt;
     value = value << 4 | digit;
   }
   return value;
@@ -83,6 +85,20 @@ bool writeRecord(int fd, std::uint32_t value) {
   // The descriptor was just opened and only read with pread: the write
   // lands at the start, over the record before.
   return platform::writeAll(fd, text, kRecordSize);
+}
+
+// The clock's serials come round to 0 every 2^24 seconds. A record that
+// came round first (blocks were claimed up to 2^32 and it starts again at
+// 0) lies below the clock's serial but ahead of it: the serials from the
+// clock's up to 2^32 are taken. A record ahead by less than 2^24 serials
+// across the turn is read so; one further below is an old one.
+constexpr std::uint32_t kTurnWindow = std::uint32_t{1} << 24;
+
+std::uint32_t blockStart(std::uint32_t wanted, std::optional<std::uint32_t> record) {
+  if (!record) return wanted;
+  if (*record >= wanted) return *record;
+  bool aheadAcrossTheTurn = wanted - *record > 0u - kTurnWindow;
+  return aheadAcrossTheTurn ? *record : wanted;
 }
 
 SerialBlock blockFrom(std::uint32_t first, std::uint32_t count) {
@@ -113,11 +129,11 @@ SerialBlock claimSerialBlock(std::uint32_t wanted, std::uint32_t count) {
   if (!file.isOpen()) return blockFrom(wanted, count);
   if (platform::retryInterrupted([&] { return platform::operations().lockFile(file.fd()); }) < 0)
     return blockFrom(wanted, count);
-  SerialBlock block = blockFrom(std::max(wanted, readRecord(file.fd())), count);
-  // At 2^32 the serials run out: the record then says that none is
-  // claimed, and the next block starts from the clock, as a process's own
-  // serials do when they come round to 0. A record that could not be
-  // written leaves the block as good as one without a sequencer.
+  SerialBlock block = blockFrom(blockStart(wanted, readRecord(file.fd())), count);
+  // At 2^32 the serials run out and the record starts again at 0, as a
+  // process's own serials come round; blockStart reads it as ahead of a
+  // clock that has not come round yet. A record that could not be written
+  // leaves the block as good as one without a sequencer.
   writeRecord(file.fd(), static_cast<std::uint32_t>(block.end % kSerialLimit));
   return block;  // the lock goes with the descriptor
 }
@@ -133,7 +149,7 @@ std::uint32_t peekSerialBlock(std::uint32_t wanted) {
     return wanted;
   FileHandle file(path.c_str(), OpenMode::read);
   if (!file.isOpen()) return wanted;
-  return std::max(wanted, readRecord(file.fd()));
+  return blockStart(wanted, readRecord(file.fd()));
 }
 
 }  // namespace kelpanto::msgbase

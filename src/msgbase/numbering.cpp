@@ -22,9 +22,23 @@ struct SerialCounter {
   std::uint32_t last = 0;
   std::uint32_t blockFirst = 0;
   std::uint64_t blockEnd = 0;  // 0: no block claimed yet
+  bool forkHandled = false;    // the fork hooks below are in place
 };
 
 SerialCounter counter;
+
+// A forked process starts with a copy of its parent's block, whose serials
+// the parent goes on using: the child drops it, so that its next message
+// claims a block of its own. The lock is held across the fork, so that the
+// child's copy is never one a thread of the parent was changing (nor left
+// locked by a thread the child does not have).
+void lockForFork() { counter.lock.lock(); }
+void unlockInParent() { counter.lock.unlock(); }
+void dropBlockInChild() {
+  counter.blockFirst = 0;
+  counter.blockEnd = 0;
+  counter.lock.unlock();
+}
 
 // A block holds one second's worth of the clock's serials: few enough that
 // processes which write one message each stay near the clock, many enough
@@ -52,6 +66,12 @@ std::uint32_t takeSerial(SerialCounter& c) {
   std::uint64_t next = std::uint64_t{c.last} + 1;
   if (next < c.blockEnd)
     return static_cast<std::uint32_t>(std::max<std::uint64_t>(next, c.blockFirst));
+  // Once, with the first block: a process that never writes a message has
+  // nothing to hand down. Where the hooks cannot be had, a child shares the
+  // block, as a fresh process shares the clock's serial without a sequencer.
+  if (!c.forkHandled)
+    c.forkHandled =
+        platform::operations().onFork(lockForFork, unlockInParent, dropBlockInChild) == 0;
   SerialBlock block = claimSerialBlock(wantedAfter(c.last), kSerialBlockSize);
   c.blockFirst = block.first;
   c.blockEnd = block.end;

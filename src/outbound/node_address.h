@@ -1,7 +1,7 @@
-// The address of the node a file, poll or request goes to, read strictly:
-// a flow file's name is made of the numbers, so a number that does not fit
-// 16 bits or a trailing word must be refused, not wrapped or ignored as
-// FtnAddress::parse does for message headers.
+// The address of the node a file, poll or request goes to, read whole as
+// every caller's address is: a flow file's name is made of the numbers, so
+// a number that does not fit 16 bits or a trailing word must be refused,
+// not wrapped or ignored as FtnAddress::parse does for message headers.
 #pragma once
 
 #include <string>
@@ -11,9 +11,9 @@
 namespace kelpanto::outbound {
 
 // zone:net/node, optionally .point and @domain (the 5D form binkd writes,
-// 2:50/20@fidonet), nothing before or after. Each number at most 65535;
-// zone 0 is no address. domain is set to the text after "@" (empty
-// without one). False for anything else, with address and domain untouched.
+// 2:50/20@fidonet), as FtnAddress::parseWhole reads it. domain is set to the
+// text after "@" (empty without one), which names the outbound. False for
+// anything else, with address and domain untouched.
 bool parseNodeAddress(const char* text, msgbase::FtnAddress* address, std::string* domain);
 
 }  // namespace kelpanto::outbound

@@ -38,6 +38,7 @@ constexpr Operations kPosix = {
     .processId = posix::processId,
     .currentDirectory = posix::currentDirectory,
     .effectiveUserId = posix::effectiveUserId,
+    .onFork = posix::onFork,
     .rexxRegisterFunctionDll = posix::rexxRegisterFunctionDll,
     .rexxVariablePool = posix::rexxVariablePool,
     .rexxAllocateMemory = posix::rexxAllocateMemory,

@@ -196,6 +196,10 @@ struct Operations {
   // The process's current directory as an absolute path (getcwd).
   int (*currentDirectory)(std::string* path) = required;
   std::uint32_t (*effectiveUserId)() = required;  // whose rights the process uses
+  // Has the three run around every later fork (pthread_atfork): prepare in
+  // the parent before it, then parent in the parent and child in the new
+  // process; any may be null. 0 or a negative errno.
+  int (*onFork)(void (*prepare)(), void (*parent)(), void (*child)()) = required;
 
   // The hosting REXX interpreter's functions; where the process has no
   // interpreter (a C program using the plain exports) registering and the

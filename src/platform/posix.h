@@ -39,6 +39,7 @@ std::int64_t currentTime();
 bool localTime(std::int64_t seconds, LocalTime* out);
 const char* environment(const char* name);
 int processId();
+int onFork(void (*prepare)(), void (*parent)(), void (*child)());
 int currentDirectory(std::string* path);
 std::uint32_t effectiveUserId();
 

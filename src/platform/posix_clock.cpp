@@ -1,3 +1,4 @@
+#include <pthread.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +28,10 @@ bool localTime(std::int64_t seconds, LocalTime* out) {
 const char* environment(const char* name) { return std::getenv(name); }
 
 int processId() { return static_cast<int>(::getpid()); }
+
+int onFork(void (*prepare)(), void (*parent)(), void (*child)()) {
+  return -::pthread_atfork(prepare, parent, child);
+}
 
 int currentDirectory(std::string* path) {
   std::string buffer(256, '\0');

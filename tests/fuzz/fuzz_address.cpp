@@ -3,9 +3,11 @@
 // "." digits, three or four runs read, each number modulo 65536. Runs longer
 // than 39 digits are where the two may part (the rule leaves them open), so
 // they are compared only for shape there. The whole reading (parseWhole):
-// the same runs, each at most 65535, and nothing after them but blanks.
+// the same runs, each at most 65535, optionally "@" and a domain name, and
+// nothing after them but blanks.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "msgbase/ftn_address.h"
@@ -45,10 +47,12 @@ Expected reference(const std::string& text) {
 }
 
 // The whole reading, written out once more: white space, three or four
-// runs with their separators, each at most 65535, a zone other than 0, and
-// nothing after them but white space.
+// runs with their separators, each at most 65535, a zone other than 0, an
+// optional "@" and 1 to 32 of letters, digits, '-', '_' and '.' up to a
+// blank or the end, and nothing after them but white space.
 kelpanto::msgbase::FtnAddress::Reading wholeReference(const std::string& text,
-                                                      std::uint32_t (&numbers)[4]) {
+                                                      std::uint32_t (&numbers)[4],
+                                                      std::string* domain) {
   using Reading = kelpanto::msgbase::FtnAddress::Reading;
   auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
   std::size_t i = 0;
@@ -76,6 +80,18 @@ kelpanto::msgbase::FtnAddress::Reading wholeReference(const std::string& text,
     i = at;
   }
   if (runs < 3) return Reading::notAnAddress;
+  if (i < text.size() && text[i] == '@') {
+    std::size_t start = ++i;
+    while (i < text.size() && !space(text[i])) {
+      char c = text[i];
+      bool named = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                   c == '-' || c == '_' || c == '.';
+      if (!named) return Reading::badDomain;
+      ++i;
+    }
+    if (i == start || i - start > 32) return Reading::badDomain;
+    *domain = text.substr(start, i - start);
+  }
   while (i < text.size() && space(text[i])) ++i;
   if (i != text.size()) return Reading::trailingText;
   if (large) return Reading::numberTooLarge;
@@ -110,11 +126,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // Read whole: the reason as the rule gives it, and the numbers only when
   // the address is one; an address's own text always reads whole.
   std::uint32_t numbers[4] = {};
-  auto expectedReading = wholeReference(text, numbers);
+  std::string expectedDomain;
+  auto expectedReading = wholeReference(text, numbers, &expectedDomain);
   kelpanto::msgbase::FtnAddress whole(1, 1, 1, 1);
-  auto reading = whole.parseWhole(text.c_str());
+  std::string_view domain = "unread";
+  auto reading = whole.parseWhole(text.c_str(), &domain);
   check(reading == expectedReading, "whole reading", text);
+  kelpanto::msgbase::FtnAddress plain(1, 1, 1, 1);
+  check(plain.parseWhole(text.c_str()) == reading && plain == whole, "two whole readings", text);
   if (reading == kelpanto::msgbase::FtnAddress::Reading::ok) {
+    check(domain == expectedDomain, "whole domain", text);
     const std::uint32_t read[4] = {whole.zone, whole.net, whole.node, whole.point};
     for (int k = 0; k < 4; ++k) check(read[k] == numbers[k], "whole numbers", text);
     kelpanto::msgbase::FtnAddress back;
@@ -122,6 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           "whole text does not read back", text);
   } else {
     check(whole == kelpanto::msgbase::FtnAddress(), "refused address not zero", text);
+    check(domain.empty(), "refused address keeps a domain", text);
   }
   return 0;
 }

@@ -80,7 +80,10 @@ int main(int argc, char** argv) {
                              "2 :50/7",
                              "65535:65535/65535.65535",
                              "2:50/",
-                             "1:2/3.123456789012345678901234567890123456789012"};
+                             "1:2/3.123456789012345678901234567890123456789012",
+                             "2:50/7@fido-net_2.x ",
+                             "2:50/7@fido!",
+                             "2:50/7@"};
   for (const char* a : addresses) seed("address", a);
   // The outbound's readers: "0" an address, "1" a .try record, "2" a flow file.
   const std::string outboundSeeds[] = {"02:50/20@fidonet",

@@ -13,7 +13,7 @@ call value 'KELPANTO_ZONE', '', 'ENVIRONMENT'
    blanks after it are. */
 address system 'mkdir nm'
 bad = '2:50/65556 2:50/65543 2:65586/7 2:50/2O 2:50/20.1x 2:50/20/3' ,
-      '2:50/20x 0:0/0 65536:1/1'
+      '2:50/20x 0:0/0 65536:1/1 2:50/20@ 2:50/20@fido!net 2:50/20@@fidonet'
 do i = 1 to words(bad)
   failures = failures + expect('dest' word(bad, i),,
                                RxKelSendMail('nm', 'To', 'Fr', word(bad, i), '2:50/7', 's', '', '', '', 't'),,
@@ -43,6 +43,14 @@ do i = 1 to words(wrapped)
   failures = failures + expect('nothing set for' a, n.SYSOP, 'untouched')
 end
 failures = failures + expect('RxKelNodelist junk', RxKelNodelist('nodes.idx', '2:250/10 junk', 'Sysop'), 'ERROR')
+/* A 5D address is the node's own; "@" without a domain name is no address. */
+failures = failures + expect('RxKelNodelist 5D', RxKelNodelist('nodes.idx', '2:250/10@fidonet', 'Sysop'), 'Sam Sysop')
+baddomains = '2:250/10@ 2:250/10@fido!net 2:250/10@fido/net'
+do i = 1 to words(baddomains)
+  a = word(baddomains, i)
+  failures = failures + expect('RxKelNodelist' a, RxKelNodelist('nodes.idx', a, 'Sysop'), 'ERROR')
+  failures = failures + expect('RxKelNodeinfo' a, RxKelNodeinfo('nodes.idx', a, 'n'), 'INVALID')
+end
 
 /* The zone of a message without INTL line: the system's own. */
 text = charin('nm/1.msg', 1, chars('nm/1.msg'))

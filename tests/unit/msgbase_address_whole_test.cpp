@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "kelpanto.h"
 #include "msgbase/ftn_address.h"
@@ -21,7 +22,13 @@ struct Row {
   const char* text;
   Reading reading;
   FtnAddress address;  // 0:0/0.0 unless ok
+  const char* domain = "";
 };
+
+// binkd reads a domain of 32 characters in an address, and no longer one.
+const std::string kLongestDomain(FtnAddress::kMaxDomainLength, 'd');
+const std::string kLongestDomainAddress = "2:50/20@" + kLongestDomain;
+const std::string kTooLongDomainAddress = kLongestDomainAddress + "d";
 
 const Row kRows[] = {
     {"2:50/20", Reading::ok, {2, 50, 20}},
@@ -46,8 +53,22 @@ const Row kRows[] = {
     {"2:50/20x", Reading::trailingText, {}},
     {"2:50/20.", Reading::trailingText, {}},
     {"2:50/20.1.2", Reading::trailingText, {}},
-    {"2:50/20@fidonet", Reading::trailingText, {}},
     {"2:50/20 2:50/7", Reading::trailingText, {}},
+    // A 5D address, as scripts and binkd write them: the domain is read and
+    // the rest of the rule holds around it.
+    {"2:50/20@fidonet", Reading::ok, {2, 50, 20}, "fidonet"},
+    {" 1:2/3.4@Fido-Net_2.x \t", Reading::ok, {1, 2, 3, 4}, "Fido-Net_2.x"},
+    {kLongestDomainAddress.c_str(), Reading::ok, {2, 50, 20}, kLongestDomain.c_str()},
+    {kTooLongDomainAddress.c_str(), Reading::badDomain, {}},
+    {"2:50/20@", Reading::badDomain, {}},
+    {"2:50/20@ fidonet", Reading::badDomain, {}},
+    {"2:50/20@fido!net", Reading::badDomain, {}},
+    {"2:50/20@fido/net", Reading::badDomain, {}},
+    {"2:50/20@@fidonet", Reading::badDomain, {}},
+    {"2:50/20@fidonet junk", Reading::trailingText, {}},
+    {"2:50/20 @fidonet", Reading::trailingText, {}},
+    {"2:50/65556@fidonet", Reading::numberTooLarge, {}},
+    {"0:50/20@fidonet", Reading::zoneZero, {}},
     {"0:0/0", Reading::zoneZero, {}},
     {"0:50/20", Reading::zoneZero, {}},
     {"50/20", Reading::notAnAddress, {}},
@@ -66,6 +87,11 @@ TEST(FtnAddressWhole, EveryCaseGetsItsReason) {
     FtnAddress address(9, 9, 9, 9);
     EXPECT_EQ(address.parseWhole(row.text), row.reading);
     EXPECT_EQ(address, row.address);
+    FtnAddress withDomain(9, 9, 9, 9);
+    std::string_view domain = "unread";
+    EXPECT_EQ(withDomain.parseWhole(row.text, &domain), row.reading);
+    EXPECT_EQ(withDomain, row.address);
+    EXPECT_EQ(domain, row.domain);
   }
 }
 
@@ -77,6 +103,9 @@ TEST(FtnAddressWhole, ReasonsNameTheFault) {
                "not an address with a zone (zone:net/node)");
   EXPECT_STRNE(FtnAddress::describe(Reading::trailingText),
                FtnAddress::describe(Reading::notAnAddress));
+  EXPECT_STREQ(FtnAddress::describe(Reading::badDomain),
+               "not an address: the domain after @ is not 1 to 32 letters, digits, '-', '_' or "
+               "'.'");
 }
 
 // The lenient reading of stored messages stays as it was.
@@ -120,6 +149,10 @@ TEST(FtnAddressWhole, WritersRefuseAndLeaveNothing) {
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
   EXPECT_NE(KELSENDMAIL(folder, "To", "From", " 2:50/20 ", "2:50/7\t", "s", "", "", "", "t"),
             nullptr);
+  // A 5D address is the node's: its domain is read and left aside.
+  EXPECT_NE(
+      KELSENDMAIL(folder, "To", "From", "2:50/20@fidonet", "2:50/7@fidonet", "s", "", "", "", "t"),
+      nullptr);
 }
 
 }  // namespace

@@ -124,6 +124,28 @@ TEST_F(SequencerTest, NeverBelowTheClock) {
   EXPECT_EQ(writeAsNewProcess(), kClockSerial);
 }
 
+// The last second before the clock's serials come round to 0: the blocks
+// up to 2^32 are taken, so the processes after them go on from 0 rather
+// than from the clock's serial again.
+std::int64_t clockBeforeTheTurn() { return 0x12FFFFFF; }  // serial ffffff00
+
+TEST_F(SequencerTest, SerialsComingRoundAreNotHandedOutTwice) {
+  ScopedOperation<std::int64_t (*)()> turn{&Operations::currentTime, clockBeforeTheTurn};
+  std::set<std::uint32_t> seen;
+  for (int process = 0; process < 3; ++process) {
+    msgbase::commitMsgIdSerial(0);
+    for (int m = 0; m < 300; ++m) {
+      std::uint32_t serial = write();
+      EXPECT_TRUE(seen.insert(serial).second) << std::hex << serial << " again";
+    }
+  }
+  EXPECT_EQ(seen.count(0xFFFFFF00u), 1u);
+  EXPECT_EQ(seen.count(0u), 1u);
+  // A record further below the clock is an old one, as ever.
+  writeFile(sequencer(), record(0xFFFFFF00u - (1u << 24)));
+  EXPECT_EQ(writeAsNewProcess(), 0xFFFFFF00u);
+}
+
 // Within a process each serial is the one before plus one, across blocks,
 // while no other process claims; one that does is passed over, not reused.
 TEST_F(SequencerTest, SerialsFollowOnAcrossBlocks) {

@@ -39,10 +39,14 @@ constexpr AddressRow kAddresses[] = {
     {"50/20", false, 0, 0, 0, 0, ""},
     {"2:50/20.", false, 0, 0, 0, 0, ""},
     {"2:50/20@", false, 0, 0, 0, 0, ""},
-    {"2:50/20 ", false, 0, 0, 0, 0, ""},
-    {" 2:50/20", false, 0, 0, 0, 0, ""},
+    // Blanks around the address are no text, as for every address a caller
+    // gives.
+    {"2:50/20 ", true, 2, 50, 20, 0, ""},
+    {" 2:50/20@fidonet\t", true, 2, 50, 20, 0, "fidonet"},
     {"2:50/20x", false, 0, 0, 0, 0, ""},
     {"2:50/20@fido net", false, 0, 0, 0, 0, ""},
+    {"2:50/20@fido!net", false, 0, 0, 0, 0, ""},
+    {"2:50/20@abcdefghijklmnopqrstuvwxyz0123456", false, 0, 0, 0, 0, ""},  // 33 characters
     {"", false, 0, 0, 0, 0, ""},
 };
 

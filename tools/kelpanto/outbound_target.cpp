@@ -1,7 +1,9 @@
 #include "outbound_target.h"
 
+#include <string_view>
+
 #include "msgbase/decimal_scan.h"
-#include "outbound/node_address.h"
+#include "outbound/outbound_paths.h"
 #include "terminal_text.h"
 
 namespace kelpanto::cli {
@@ -63,19 +65,16 @@ std::vector<outbound::Outbound> OutboundChoice::all() const {
 
 int readAddress(const Command& command, const std::string& text, msgbase::FtnAddress* address,
                 std::string* domain) {
-  if (outbound::parseNodeAddress(text.c_str(), address, domain)) {
-    if (address->zone <= outbound::kHighestZone) return -1;
-    return usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
+  std::string_view name;
+  msgbase::FtnAddress::Reading reading = address->parseWhole(text.c_str(), &name);
+  if (reading != msgbase::FtnAddress::Reading::ok) {
+    complain(command,
+             "\"" + terminalText(text) + "\" is " + msgbase::FtnAddress::describe(reading));
+    return kFailed;
   }
-  // The reason the other subcommands give, where the address itself is at
-  // fault rather than its domain.
-  msgbase::FtnAddress whole;
-  msgbase::FtnAddress::Reading reading = whole.parseWhole(text.substr(0, text.find('@')).c_str());
-  std::string why = reading != msgbase::FtnAddress::Reading::ok
-                        ? msgbase::FtnAddress::describe(reading)
-                        : std::string("not an address (zone:net/node[.point][@domain])");
-  complain(command, "\"" + terminalText(text) + "\" is " + why);
-  return kFailed;
+  domain->assign(name);
+  if (address->zone <= outbound::kHighestZone) return -1;
+  return usageError(command, terminalText(text) + ": zones above 4095 have no outbound folder");
 }
 
 long readWait(const Command& command, const Arguments& arguments) {
