@@ -16,8 +16,9 @@ void printOverview() {
       "Usage: kelpanto COMMAND [OPTION]... [ARGUMENT]...\n"
       "\n"
       "The Kelpanto library's operations for shell scripts and cron jobs: netmail\n"
-      "messages, file placement, nodelist lookups, CRC-32 and wildcards, the system\n"
-      "report. The answers are the bytes the REXX functions give.\n"
+      "messages, file placement, nodelist lookups and the weekly nodediff, files,\n"
+      "polls and requests for the mailer's outbound, CRC-32 and wildcards, the\n"
+      "system report. The answers are the bytes the REXX functions give.\n"
       "\n"
       "Commands:\n");
   for (const Command& command : commands())
