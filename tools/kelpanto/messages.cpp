@@ -152,7 +152,7 @@ int printMessages(const Command& command, const Arguments& arguments,
 constexpr Option kInfoOptions[] = {
     {"json", 'j', nullptr, "one JSON object per line for each message"},
     {"follow", 0, nullptr, "follow symbolic links wherever they lead"},
-    {"zone", 0, "Z", "zone of messages without INTL (default: KELPANTO_ZONE, else 2)"},
+    {"zone", 0, "Z", "zone without INTL (default $KELPANTO_ZONE, else 2)"},
 };
 
 constexpr char kInfoDescription[] =
