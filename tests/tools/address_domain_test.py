@@ -6,7 +6,7 @@ after an address."""
 import os
 import unittest
 
-from tool_support import EXAMPLES, KELNODEC, KELPANTO, ToolTest, run
+from tool_support import KELPANTO, ToolTest, run
 
 BAD_DOMAINS = ["2:50/20@", "2:50/20@fido!net", "2:50/20@fido/net", "2:50/20@@fidonet",
                "2:50/20@" + "d" * 33]
@@ -16,9 +16,7 @@ class DomainsAreTheNodes(ToolTest):
     def setUp(self):
         super().setUp()
         self.netmail = self.folder("netmail")
-        self.index = self.path("nodes.idx")
-        r = run(KELNODEC, "-q", "-o", self.index, os.path.join(EXAMPLES, "nodelist.045"))
-        self.assertEqual(r.code, 0, r.errors)
+        self.index = self.sample_index()
 
     def test_send_takes_a_5d_address(self):
         r = run(KELPANTO, "send", "-d", "2:50/20@fidonet", "-o", "2:50/7@" + "d" * 32,

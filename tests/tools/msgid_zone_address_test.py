@@ -10,7 +10,7 @@ import struct
 import subprocess
 import unittest
 
-from tool_support import EXAMPLES, KELNODEC, KELPANTO, TOOLS, ToolTest, run
+from tool_support import EXAMPLES, KELPANTO, TOOLS, ToolTest, run
 
 REGINA = shutil.which("regina")
 LIBRARY = os.environ.get("KELPANTO_LIBRARY", "")
@@ -188,9 +188,7 @@ class WholeAddresses(ToolTest):
     def setUp(self):
         super().setUp()
         self.netmail = self.folder("netmail")
-        self.index = self.path("nodes.idx")
-        r = run(KELNODEC, "-q", "-o", self.index, os.path.join(EXAMPLES, "nodelist.045"))
-        self.assertEqual(r.code, 0, r.errors)
+        self.index = self.sample_index()
 
     def test_send_refuses_with_the_reason(self):
         for address, reason in self.BAD:

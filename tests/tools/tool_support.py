@@ -74,6 +74,14 @@ class ToolTest(unittest.TestCase):
         os.makedirs(p, exist_ok=True)
         return p
 
+    def sample_index(self):
+        """Compiles the bundled sample nodelist into the test's folder; the
+        index's path."""
+        index = self.path("nodes.idx")
+        r = run(KELNODEC, "-q", "-o", index, os.path.join(EXAMPLES, "nodelist.045"))
+        self.assertEqual(r.code, 0, r.errors)
+        return index
+
     def assertUsage(self, result, words):
         self.assertEqual(result.code, 2, result.errors)
         self.assertIn(words, result.errors)

@@ -83,6 +83,27 @@ int readCommon(const Command& command, const Arguments& arguments, outbound::Fla
   return -1;
 }
 
+// What attach and request share: ADDRESS first, the rest of the operands its
+// work, done in that node's outbound under its flag, retried while it is busy.
+template <typename Work>
+int workForOneNode(const Command& command, Arguments& arguments, outbound::Flavour fallback,
+                   Work work) {
+  Common common;
+  int status = readCommon(command, arguments, fallback, &common);
+  if (status >= 0) return status;
+  msgbase::FtnAddress address;
+  std::string domain;
+  const std::string& addressText = arguments.operands[0];
+  if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
+  const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
+  if (where == nullptr) return kFailed;
+  std::vector<std::string> rest(arguments.operands.begin() + 1, arguments.operands.end());
+  std::string problem;
+  OutboundStatus done = withRetries(
+      common.wait, [&] { return work(*where, address, rest, common.flavour, &problem); });
+  return answer(command, addressText, done, problem);
+}
+
 constexpr Option kAttachOptions[] = {
     {"flavour", 'f', "F", "I C D N H or its name (default N, normal)"},
     {"delete", 'd', nullptr, "binkd deletes each file once it is sent"},
@@ -105,24 +126,16 @@ int runAttach(const Command& command, Arguments& arguments) {
     return usageError(command, arguments.operands.empty() ? "no address given" : "no file given");
   if (arguments.has("delete") && arguments.has("truncate"))
     return usageError(command, "--delete or --truncate, not both");
-  Common common;
-  int status = readCommon(command, arguments, outbound::Flavour::normal, &common);
-  if (status >= 0) return status;
-  msgbase::FtnAddress address;
-  std::string domain;
-  const std::string& addressText = arguments.operands[0];
-  if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
-  const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
-  if (where == nullptr) return kFailed;
-  std::vector<std::string> files(arguments.operands.begin() + 1, arguments.operands.end());
   auto after = arguments.has("delete")     ? outbound::AfterSending::remove
                : arguments.has("truncate") ? outbound::AfterSending::truncate
                                            : outbound::AfterSending::keep;
-  std::string problem;
-  OutboundStatus done = withRetries(common.wait, [&] {
-    return outbound::attachFiles(*where, address, files, common.flavour, after, &problem);
-  });
-  return answer(command, addressText, done, problem);
+  return workForOneNode(command, arguments, outbound::Flavour::normal,
+                        [after](const outbound::Outbound& where, const msgbase::FtnAddress& address,
+                                const std::vector<std::string>& files, outbound::Flavour flavour,
+                                std::string* problem) {
+                          return outbound::attachFiles(where, address, files, flavour, after,
+                                                       problem);
+                        });
 }
 
 constexpr Option kPollOptions[] = {
@@ -179,21 +192,12 @@ constexpr char kRequestDescription[] =
 int runRequest(const Command& command, Arguments& arguments) {
   if (arguments.operands.size() < 2)
     return usageError(command, arguments.operands.empty() ? "no address given" : "no name given");
-  Common common;
-  int status = readCommon(command, arguments, outbound::Flavour::direct, &common);
-  if (status >= 0) return status;
-  msgbase::FtnAddress address;
-  std::string domain;
-  const std::string& addressText = arguments.operands[0];
-  if (int status = readAddress(command, addressText, &address, &domain); status >= 0) return status;
-  const outbound::Outbound* where = common.choice.outboundFor(command, address, domain);
-  if (where == nullptr) return kFailed;
-  std::vector<std::string> names(arguments.operands.begin() + 1, arguments.operands.end());
-  std::string problem;
-  OutboundStatus done = withRetries(common.wait, [&] {
-    return outbound::requestFiles(*where, address, names, common.flavour, &problem);
-  });
-  return answer(command, addressText, done, problem);
+  return workForOneNode(
+      command, arguments, outbound::Flavour::direct,
+      [](const outbound::Outbound& where, const msgbase::FtnAddress& address,
+         const std::vector<std::string>& names, outbound::Flavour flavour, std::string* problem) {
+        return outbound::requestFiles(where, address, names, flavour, problem);
+      });
 }
 
 constexpr char kExitStatus[] =
