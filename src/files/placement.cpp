@@ -34,7 +34,7 @@ bool isSourceItself(const std::string& source, const std::string& target) {
   platform::FileStatus a, b;
   const platform::Operations& os = platform::operations();
   return os.statPath(source.c_str(), &a) == 0 && os.statPath(target.c_str(), &b) == 0 &&
-         a.device == b.device && a.inode == b.inode;
+         platform::isSameFile(a, b);
 }
 
 // A move renames whatever the name holds, so a folder (which the rename

@@ -52,8 +52,7 @@ FileHandle openSequencer(const std::string& path, bool makeFolders) {
       platform::openFileWithStatus(path.c_str(), OpenMode::readWrite, &opened, &statResult));
   // The name may have been given to another file between the look and the
   // open: then this is not the file that was looked at.
-  if (file.isOpen() &&
-      (statResult != 0 || opened.device != named.device || opened.inode != named.inode))
+  if (file.isOpen() && (statResult != 0 || !platform::isSameFile(opened, named)))
     return FileHandle(-EINVAL);
   return file;
 }

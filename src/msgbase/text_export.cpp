@@ -44,10 +44,10 @@ bool isSpecialEntry(const char* path) {
 
 // Whether path leads to the file whose status is given (the same name, a
 // second hard link, a symbolic link to it).
-bool isSameFile(const char* path, const platform::FileStatus& file) {
+bool leadsToFile(const char* path, const platform::FileStatus& file) {
   platform::FileStatus status;
   return path != nullptr && platform::operations().statTarget(path, &status) == 0 &&
-         status.device == file.device && status.inode == file.inode;
+         platform::isSameFile(status, file);
 }
 
 // Bits from position `from` on (none when from is 64 or more).
@@ -290,7 +290,7 @@ ExportStatus exportMessageText(const char* msgFile, const char* outFile, bool ke
   // before a byte of it was read: refused as cp refuses it, before anything
   // is opened for writing, and nothing is removed (that would be the
   // message).
-  if (in.isOpen() && statResult == 0 && isSameFile(outFile, message)) return ExportStatus::failed;
+  if (in.isOpen() && statResult == 0 && leadsToFile(outFile, message)) return ExportStatus::failed;
   // Both opens are attempted whatever the first one gave.
   platform::FileHandle out(openOrFail(outFile, platform::OpenMode::createOrTruncate));
   ExportStatus status = ExportStatus::failed;

@@ -50,6 +50,12 @@ struct FileStatus {
   std::uint32_t group = 0;
 };
 
+// Whether two statuses are of one file: two names of it (a hard link, a
+// symbolic link followed), or a name and an open descriptor.
+inline bool isSameFile(const FileStatus& a, const FileStatus& b) {
+  return a.device == b.device && a.inode == b.inode;
+}
+
 // Called once per directory entry ("." and ".." excluded); returning false
 // ends the listing early.
 using DirectoryVisitor = bool (*)(void* context, const char* name, bool isDirectory);

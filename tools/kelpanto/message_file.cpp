@@ -51,8 +51,7 @@ std::string openMessageFile(const std::string& file, bool follow, platform::File
       &statResult));
   if (!opened.isOpen()) return reasonFor(-opened.fd());
   if (statResult < 0) return reasonFor(-statResult);
-  if (status->device != named.device || status->inode != named.inode)
-    return "was replaced while it was opened; try again";
+  if (!platform::isSameFile(*status, named)) return "was replaced while it was opened; try again";
   *handle = std::move(opened);
   return {};
 }

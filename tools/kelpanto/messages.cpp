@@ -242,16 +242,14 @@ constexpr char kExportDescription[] =
 // Whether the descriptor is the message's own file.
 bool isMessage(int fd, const platform::FileStatus& message) {
   platform::FileStatus status;
-  return platform::operations().statFile(fd, &status) == 0 && status.device == message.device &&
-         status.inode == message.inode;
+  return platform::operations().statFile(fd, &status) == 0 && platform::isSameFile(status, message);
 }
 
 // Why OUTFILE is not written, or empty when it may be.
 std::string outputProblem(const std::string& out, const platform::FileStatus& message) {
   platform::FileStatus existing;
   if (platform::operations().statTarget(out.c_str(), &existing) < 0) return {};
-  if (existing.device == message.device && existing.inode == message.inode)
-    return "is the message itself; it was left as it is";
+  if (platform::isSameFile(existing, message)) return "is the message itself; it was left as it is";
   if (existing.isDirectory) return "is a folder; it was left as it is";
   if (!existing.isRegular)
     return "is not a regular file (a device or a pipe); it was left as it is";

@@ -3,15 +3,14 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "command.h"
 #include "kelnodec/archive_kind.h"
 #include "kelnodec/diff_file.h"
 #include "kelnodec/unzip.h"
 #include "platform/paths.h"
+#include "platform/platform.h"
 #include "platform/whole_file.h"
 
 namespace kelpanto::cli {
@@ -69,8 +68,10 @@ std::string threeDigits(int day) {
 }
 
 bool sameFile(const std::string& a, const std::string& b) {
-  std::error_code error;
-  return a == b || std::filesystem::equivalent(a, b, error);
+  const platform::Operations& os = platform::operations();
+  platform::FileStatus first, second;
+  return a == b || (os.statTarget(a.c_str(), &first) == 0 &&
+                    os.statTarget(b.c_str(), &second) == 0 && platform::isSameFile(first, second));
 }
 
 int runNodediff(const Command& command, Arguments& arguments) {
