@@ -14,9 +14,7 @@ constexpr std::string_view kSequenceCharacters = "0123456789ABCDEFGHIJKLMNOPQRST
 constexpr std::string_view kDayCodes[] = {"MO", "TU", "WE", "TH", "FR", "SA", "SU"};
 constexpr int kNumberedNames = 1000;
 
-bool isHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
-}
+bool isHexDigit(char c) { return text::asciiHexValue(c) >= 0; }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "platform/platform.h"
 #include "platform/profile_store.h"
+#include "text/ascii.h"
 
 namespace kelpanto::msgbase {
 
@@ -61,17 +62,13 @@ FileHandle openSequencer(const std::string& path, bool makeFolders) {
 // or not eight hexadecimal digits. (00000000 is one: the record after the
 // serials came round.)
 std::optional<std::uint32_t> readRecord(int fd) {
-  char text[kRecordSize];
-  if (platform::readSomeAt(fd, text, kRecordSize, 0) < 8) return std::nullopt;
+  char record[kRecordSize];
+  if (platform::readSomeAt(fd, record, kRecordSize, 0) < 8) return std::nullopt;
   std::uint32_t value = 0;
   for (int i = 0; i < 8; ++i) {
-    char c = text[i];
-    unsigned digit = c >= '0' && c <= '9'   ? static_cast<unsigned>(c - '0')
-                     : c >= 'a' && c <= 'f' ? static_cast<unsigned>(c - 'a' + 10)
-                     : c >= 'A' && c <= 'F' ? static_cast<unsigned>(c - 'A' + 10)
-                                            : 16u;
-    if (digit > 15) return std::nullopt;
-    value = value << 4 | digit;
+    int digit = text::asciiHexValue(record[i]);
+    if (digit < 0) return std::nullopt;
+    value = value << 4 | static_cast<unsigned>(digit);
   }
   return value;
 }

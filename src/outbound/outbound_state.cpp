@@ -42,15 +42,9 @@ std::optional<unsigned> hexValue(std::string_view digits) {
   unsigned value = 0;
   if (digits.empty()) return std::nullopt;
   for (char c : digits) {
-    char lower = c >= 'A' && c <= 'F' ? static_cast<char>(c - 'A' + 'a') : c;
-    unsigned digit;
-    if (lower >= '0' && lower <= '9')
-      digit = static_cast<unsigned>(lower - '0');
-    else if (lower >= 'a' && lower <= 'f')
-      digit = static_cast<unsigned>(lower - 'a' + 10);
-    else
-      return std::nullopt;
-    value = value * 16 + digit;
+    int digit = text::asciiHexValue(c);
+    if (digit < 0) return std::nullopt;
+    value = value * 16 + static_cast<unsigned>(digit);
   }
   return value;
 }

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "text/ascii.h"
+
 namespace kelpanto::cli {
 
 namespace {
@@ -82,17 +84,9 @@ class Reader {
     if (text_.size() - at_ < 4) return fail("\\u needs four hexadecimal digits");
     *value = 0;
     for (int i = 0; i < 4; ++i) {
-      char c = text_[at_++];
-      unsigned digit;
-      if (c >= '0' && c <= '9')
-        digit = static_cast<unsigned>(c - '0');
-      else if (c >= 'a' && c <= 'f')
-        digit = static_cast<unsigned>(c - 'a' + 10);
-      else if (c >= 'A' && c <= 'F')
-        digit = static_cast<unsigned>(c - 'A' + 10);
-      else
-        return fail("\\u needs four hexadecimal digits");
-      *value = *value << 4 | digit;
+      int digit = text::asciiHexValue(text_[at_++]);
+      if (digit < 0) return fail("\\u needs four hexadecimal digits");
+      *value = *value << 4 | static_cast<unsigned>(digit);
     }
     return true;
   }
